@@ -3,7 +3,6 @@ started, its windows found by their size, controls pressed by the
 layout's positions (or, without a pointer, by Tab and Space), pictures of
 the windows read at the layout's pixels, and the program's end."""
 import os
-import time
 
 import layout
 from desktop import require, settle
@@ -203,10 +202,3 @@ class UI:
     def log(self, message):
         print(f"[{self.name}] {message}", flush=True)
 
-
-def pause(seconds):
-    settle(seconds)
-
-
-def monotonic():
-    return time.monotonic()
