@@ -401,28 +401,33 @@ def ime(ui):
     ui.click(main, *text1.centre)
     ui.keys("End", "Return")
     ui.keys("End", "Return")
+
     def confirmed(shot, box):
         return text_columns(shot, box) >= 4 and shot.count(box.x, box.y, box.w, box.h, layout.COMPOSITION) == 0
 
     lost_by_platform = 0
     for entry, box in zip(("15", "12", "2005", "10"), layout.BOXES[2:]):
-        for attempt in range(5):
+        for attempt in range(TYPINGS):
             delivered = ui.platform.results_delivered(ui.app)
             ui.type(entry)
             composing(box, f"composing-{box.name}")
             ui.keys("Return")
-            try:
-                ui.wait_picture(main, f"confirmed-{box.name}", f"{entry} confirmed in {box.name}",
-                                lambda shot: confirmed(shot, box), seconds=5)
-                break
-            except Failure:
-                # Only a composition the platform's input method never
-                # handed over is typed again; one the program lost fails.
-                if delivered is None or ui.platform.results_delivered(ui.app) != delivered or attempt == 4:
-                    raise
-                lost_by_platform += 1
-                ui.log(f"the input method never handed over {entry!r} confirmed in {box.name} "
-                       f"(Wine's reset; see wine.py): typed again")
+            what = f"{entry} confirmed in {box.name}"
+            if delivered is not None and attempt < TYPINGS - 1:
+                # A confirmation shows at once; one the platform's input
+                # method never handed over never shows, and is typed again.
+                # One it did hand over must show, or the program lost it.
+                try:
+                    ui.wait_picture(main, f"confirmed-{box.name}", what, lambda shot: confirmed(shot, box), seconds=3)
+                    break
+                except Failure:
+                    if ui.platform.results_delivered(ui.app) == delivered:
+                        lost_by_platform += 1
+                        ui.log(f"the input method never handed over {entry!r} confirmed in {box.name} "
+                               f"(Wine's reset; see wine.py): typed again")
+                        continue
+            ui.wait_picture(main, f"confirmed-{box.name}", what, lambda shot: confirmed(shot, box), seconds=5)
+            break
         ui.keys("Return")
     with_ime = ui.decide("chart-ime")
     check_worked_example_chart(with_ime)
@@ -448,6 +453,17 @@ def ime(ui):
     require(same, f"the chart typed with the input method off differs: {with_ime.path}, {without.path}")
     ui.log("input method off: the same chart (full-width and half-width digits alike)")
     ui.quit()
+
+
+# How often one entry may be typed before its loss fails the journey, when
+# each loss is the platform's own.
+TYPINGS = 10
+
+
+# How often one entry may be typed when each loss is the platform's own:
+# Wine 8 with fcitx5 lost about a third of the confirmations on a loaded
+# machine, up to ten of them in a row (wine.py says why).
+TYPINGS = 20
 
 
 def read_box(ui, box):

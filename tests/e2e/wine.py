@@ -99,15 +99,15 @@ class Wine(X11):
         results so far, from its trace.
 
         Wine 8 loses some compositions confirmed with Enter before they
-        reach the program: fcitx5's XIM frontend sends the end of the
-        composition before its commit (it holds commits back while it
-        handles a key), Wine turns that end into WM_IME_ENDCOMPOSITION,
-        Qt answers it with ImmNotifyIME(CPS_CANCEL) as it answers every
-        end, and Wine passes the cancel on as XmbResetIC, which throws away
-        the commit arriving just then. (Windows' own input methods hand
-        the result over before they end the composition, and a cancel
-        after the end has nothing to throw away.) A journey tells such a
-        loss from one of the program's own by this count."""
+        reach the program: fcitx5 sends the commit and the end of the
+        composition in either order, and when the end comes first Wine
+        turns it into WM_IME_ENDCOMPOSITION at once, Qt answers it with
+        ImmNotifyIME(CPS_CANCEL) as it answers every end, and Wine passes
+        the cancel on as XmbResetIC, after which the commit arriving just
+        then carries no text. (Windows' own input methods hand the result
+        over before they end the composition, and a cancel after the end
+        has nothing to throw away.) A journey tells such a loss from one of
+        the program's own by this count; docs/windows.md has the trace."""
         with open(app.log, encoding="utf-8", errors="replace") as log:
             return log.read().count('trace:imm:updateResultStr L"')
 
