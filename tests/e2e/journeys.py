@@ -33,13 +33,13 @@ def journey(*platforms):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wine")
+@journey("x11", "mutter", "wayland", "wine")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
     title = ui.launch()
     expect_title_picture(ui)
-    ui.click(title, *layout.EXIT.centre)
+    ui.press(layout.EXIT, title)
     ui.expect_exit("the exit icon")
 
 
@@ -67,7 +67,7 @@ def reopen(ui):
     ui.start()
     ui.enter_worked_example()
     ui.decide()
-    for by in (("icon", "desktop") if ui.platform.pointer else ("desktop",)):
+    for by in ("icon", "desktop"):
         ui.close_main(by)
         if ui.platform.focused(ui.title) is not None:
             wait_for("the focus back on the title window", lambda: ui.platform.focused(ui.title), seconds=5)

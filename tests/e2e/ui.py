@@ -178,7 +178,7 @@ class UI:
         """Closes the main window with its knob icon or the desktop's close:
         the title window stays, the program goes on."""
         if by == "icon":
-            self.click(self.main, *layout.CLOSE.centre)
+            self.press(layout.CLOSE)
         else:
             self.platform.close(self.main)
         self.wait_gone(self.main, f"the main window closing ({by})")
