@@ -146,11 +146,17 @@ class Platform:
         """The clipboard's text, or None."""
         return None
 
-    def results_delivered(self, app):
+    def input_mark(self, app):
         """Where the platform's input method can lose a confirmed
-        composition before the program sees it: how many it has handed
-        the program so far. None where it cannot (wine.py says why)."""
+        composition before the program sees it (wine.py says why): a mark
+        of what it has done so far, for lost_confirmation(). None where it
+        cannot."""
         return None
+
+    def lost_confirmation(self, app, mark):
+        """Whether the platform's input method, since the mark, ended a
+        composition without handing its result to the program."""
+        return False
 
     # ---- The screen -----------------------------------------------------------
 

@@ -408,25 +408,19 @@ def ime(ui):
     lost_by_platform = 0
     for entry, box in zip(("15", "12", "2005", "10"), layout.BOXES[2:]):
         for attempt in range(TYPINGS):
-            delivered = ui.platform.results_delivered(ui.app)
             ui.type(entry)
             composing(box, f"composing-{box.name}")
+            mark = ui.platform.input_mark(ui.app)
             ui.keys("Return")
-            what = f"{entry} confirmed in {box.name}"
-            if delivered is not None and attempt < TYPINGS - 1:
-                # A confirmation shows at once; one the platform's input
-                # method never handed over never shows, and is typed again.
-                # One it did hand over must show, or the program lost it.
-                try:
-                    ui.wait_picture(main, f"confirmed-{box.name}", what, lambda shot: confirmed(shot, box), seconds=3)
-                    break
-                except Failure:
-                    if ui.platform.results_delivered(ui.app) == delivered:
-                        lost_by_platform += 1
-                        ui.log(f"the input method never handed over {entry!r} confirmed in {box.name} "
-                               f"(Wine's reset; see wine.py): typed again")
-                        continue
-            ui.wait_picture(main, f"confirmed-{box.name}", what, lambda shot: confirmed(shot, box), seconds=5)
+            # Only a composition the platform's input method ended without
+            # handing it over is typed again; one the program lost fails.
+            if mark is not None and attempt < TYPINGS - 1 and ui.platform.lost_confirmation(ui.app, mark):
+                lost_by_platform += 1
+                ui.log(f"the input method never handed over {entry!r} confirmed in {box.name} "
+                       f"(Wine's reset; see wine.py): typed again")
+                continue
+            ui.wait_picture(main, f"confirmed-{box.name}", f"{entry} confirmed in {box.name}",
+                            lambda shot: confirmed(shot, box), seconds=5)
             break
         ui.keys("Return")
     with_ime = ui.decide("chart-ime")
@@ -455,15 +449,10 @@ def ime(ui):
     ui.quit()
 
 
-# How often one entry may be typed before its loss fails the journey, when
-# each loss is the platform's own.
-TYPINGS = 10
-
-
 # How often one entry may be typed when each loss is the platform's own:
-# Wine 8 with fcitx5 lost about a third of the confirmations on a loaded
-# machine, up to ten of them in a row (wine.py says why).
-TYPINGS = 20
+# Wine 8 with fcitx5 lost a third to a half of the confirmations on a
+# loaded machine, up to fifteen of them in a row (wine.py says why).
+TYPINGS = 40
 
 
 def read_box(ui, box):

@@ -16,7 +16,9 @@ driven with xdotool like X11. Differences from X11, all here:
 - an input method reaches the program over XIM.
 """
 import os
+import re
 import subprocess
+import time
 
 from desktop import App, settle
 from session import RUN_TAG, Failure, wait_for
@@ -90,26 +92,46 @@ class Wine(X11):
         env.pop("QT_SCALE_FACTOR", None)        # the scale is Windows'
         if self.variant.input_method:
             # XIM, not a Qt input module; and Wine's trace of what its IME
-            # hands the program (see results_delivered).
+            # hands the program (see input_mark).
             env = {"XMODIFIERS": env["XMODIFIERS"], "WINEDEBUG": "+imm"}
         return env
 
-    def results_delivered(self, app):
-        """How many compositions Wine's IME has handed the program as
-        results so far, from its trace.
+    # In Wine's trace (WINEDEBUG=+imm): a result handed to the program, and
+    # the cancel with which Qt answers the end of a composition.
+    RESULT = 'trace:imm:updateResultStr L"'
+    CANCEL = re.compile(r"trace:imm:ImmNotifyIME \([0-9A-Fa-f]+, 21, 4, 0\)")
+
+    def input_mark(self, app):
+        """How far the program's log has come.
 
         Wine 8 loses some compositions confirmed with Enter before they
         reach the program: fcitx5 sends the commit and the end of the
         composition in either order, and when the end comes first Wine
         turns it into WM_IME_ENDCOMPOSITION at once, Qt answers it with
-        ImmNotifyIME(CPS_CANCEL) as it answers every end, and Wine passes
-        the cancel on as XmbResetIC, after which the commit arriving just
-        then carries no text. (Windows' own input methods hand the result
-        over before they end the composition, and a cancel after the end
-        has nothing to throw away.) A journey tells such a loss from one of
-        the program's own by this count; docs/windows.md has the trace."""
-        with open(app.log, encoding="utf-8", errors="replace") as log:
-            return log.read().count('trace:imm:updateResultStr L"')
+        ImmNotifyIME(NI_COMPOSITIONSTR, CPS_CANCEL) as it answers every
+        end, and Wine passes the cancel on as XmbResetIC, after which the
+        commit arriving just then carries no text. (Windows' own input
+        methods hand the result over before they end the composition, and
+        a cancel after the end has nothing to throw away.) The trace tells
+        such a loss from one of the program's own; docs/windows.md has the
+        whole of it."""
+        return os.path.getsize(app.log)
+
+    def lost_confirmation(self, app, mark, seconds=5):
+        """Whether, since the mark, Qt's cancel came before any result:
+        the composition ended in Wine without reaching the program."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            with open(app.log, encoding="utf-8", errors="replace") as log:
+                log.seek(mark)
+                since = log.read()
+            cancel = self.CANCEL.search(since)
+            if cancel:
+                return self.RESULT not in since[:cancel.start()]
+            if self.RESULT in since:
+                return False
+            time.sleep(0.05)
+        return False
 
     def window_shown(self, window):
         self.x(["xdotool", "windowfocus", "--sync", window.id], check=False)
