@@ -21,10 +21,15 @@ def anchor(heading):
     return text.replace(" ", "-")
 
 
-def anchors(path):
+def prose(path):
+    """A document's text without its code blocks, whose lines are neither
+    headings nor links."""
     with open(path, encoding="utf-8") as doc:
-        text = re.sub(r"```.*?```", "", doc.read(), flags=re.S)
-    return {anchor(line.lstrip("#")) for line in text.splitlines() if line.startswith("#")}
+        return re.sub(r"```.*?```", "", doc.read(), flags=re.S)
+
+
+def anchors(path):
+    return {anchor(line.lstrip("#")) for line in prose(path).splitlines() if line.startswith("#")}
 
 
 def main():
@@ -34,9 +39,7 @@ def main():
     broken = []
     checked = 0
     for doc in docs:
-        with open(doc, encoding="utf-8") as f:
-            text = re.sub(r"```.*?```", "", f.read(), flags=re.S)
-        for target in LINK.findall(text):
+        for target in LINK.findall(prose(doc)):
             if re.match(r"[a-z]+:", target):
                 continue
             checked += 1
