@@ -530,6 +530,10 @@ def reader(ui):
         ui.launch()
         ui.start()
         ui.enter_worked_example()
+        # The last Enter moved the focus to 決定, and Orca says so; on a busy
+        # machine it may say it late. Only what follows is the chart's.
+        wait_for(f"Orca to say that {layout.DECIDE.accessible} has the focus",
+                 lambda: any(s.startswith(layout.DECIDE.accessible) for s in orca.said()), seconds=15)
         heard_before = len(orca.said())
         ui.decide()
         # What Orca says next, but for its echo of the Enter key: the chart's
