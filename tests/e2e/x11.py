@@ -234,3 +234,15 @@ class Mutter(X11):
     """GNOME's window manager on X11, as a GNOME on Xorg session has it."""
     window_manager = ["mutter", "--x11", "--replace", "--sm-disable"]
     programs = tuple(p for p in X11.programs if p != "openbox") + ("mutter",)
+
+    def window_shown(self, window):
+        # mutter gives a new window the focus, but until it has handled its
+        # own focus change it still holds the click-to-focus grab on it, and
+        # a click then goes to mutter alone: the program never sees it (seen
+        # in Qt's input log: the pointer's entry, no press). A person is
+        # never that quick; measured, 0.15 s after the focus was enough.
+        try:
+            wait_for("mutter's focus on the new window", lambda: self.focused(window), seconds=5)
+        except Failure:
+            pass                        # a window that takes no focus: what follows will tell
+        settle(0.3)
