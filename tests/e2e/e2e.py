@@ -8,7 +8,7 @@ desktop, one journey at a time.
                                     a platform's session (display, buses, ...)
                                     kept in DIR for the journeys that share it
   e2e.py run JOURNEY PLATFORM --program PATH [--session DIR] [--work DIR]
-             [--setup SETUP.exe --zip ZIP]
+             [--keep DIR] [--setup SETUP.exe --zip ZIP]
                                     one journey; without --session in a
                                     session of its own, ended afterwards
   e2e.py within PLATFORM -- COMMAND...
@@ -17,7 +17,9 @@ desktop, one journey at a time.
 
 journeys.py holds the journeys; desktop.py names the platforms; x11.py,
 wayland.py and wine.py are the platforms. A failing journey keeps its
-pictures and the program's output in its work folder and names them.
+pictures and the program's output in its work folder, or copies them to
+the --keep folder (CTest's: e2e-failed/JOURNEY.PLATFORM in the build
+folder), and names them.
 """
 import argparse
 import os
@@ -131,14 +133,22 @@ def command_run(args):
         ui.kill()
         if own:
             session.stop()
+    if args.keep:
+        shutil.rmtree(args.keep, ignore_errors=True)       # an earlier run's
     if passed:
         print(f"PASS [{name}]")
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)
         return 0
     to_png(work)
+    pictures = list(dict.fromkeys(ui.pictures))[-6:]
+    if args.keep:
+        # Out of a private /tmp (a chroot's is gone when its leg ends).
+        shutil.copytree(work, args.keep, ignore=shutil.ignore_patterns("session"))
+        pictures = [os.path.join(args.keep, os.path.relpath(path, work)) for path in pictures]
+        work = args.keep
     print(f"[{name}] pictures and logs kept in {work}:", file=sys.stderr)
-    for path in ui.pictures[-6:]:
+    for path in pictures:
         print(f"  picture: {path}", file=sys.stderr)
     for start in range(1, ui.starts + 1):
         log = os.path.join(work, f"program-{start}.log")
@@ -186,6 +196,7 @@ def main():
     run.add_argument("--program", required=True)
     run.add_argument("--session")
     run.add_argument("--work")
+    run.add_argument("--keep", metavar="DIR", help="where a failed journey's pictures and logs are copied")
     run.add_argument("--setup")
     run.add_argument("--zip")
     run.add_argument("--out", help="where the screenshots journey puts its pictures")
