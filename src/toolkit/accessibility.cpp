@@ -49,15 +49,4 @@ void InstallAccessibility() {
     QAccessible::installFactory(Factory);
 }
 
-void Announce(QWidget* control, const QString& text) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(control, text);
-    event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
-    QAccessible::updateAccessibility(&event);
-#else
-    Q_UNUSED(control);
-    Q_UNUSED(text);
-#endif
-}
-
 }  // namespace tk

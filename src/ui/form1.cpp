@@ -6,7 +6,6 @@
 #include "chart/summary.h"
 #include "form1_layout.h"
 #include "picture_canvas.h"
-#include "toolkit/accessibility.h"
 #include "toolkit/platform.h"
 
 namespace ui {
@@ -139,12 +138,11 @@ void Form1::Command9_Click() {
     // What the chart shows, for screen readers: named by its title,
     // described by its summary. With the focus on it, a screen reader reads
     // its role, name and description at once; the button that had the focus
-    // is gone.
-    const QString chartTitle = Control<tk::Label>("Label11")->text();
-    picture->setAccessibleName(chartTitle);
+    // is gone. No announcement besides: Orca would say the title a second
+    // time, after the summary, and on a busy machine only after 再計算.
+    picture->setAccessibleName(Control<tk::Label>("Label11")->text());
     picture->setAccessibleDescription(QString::fromStdString(chart::ChartSummaryText(calculation)));
     picture->setFocus(Qt::OtherFocusReason);
-    tk::Announce(picture, chartTitle);
 }
 
 // ---- 再計算 -----------------------------------------------------------------

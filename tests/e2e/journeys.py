@@ -547,6 +547,10 @@ def reader(ui):
         except Failure:
             pass
         require(spoken()[:2] == expected, f"after 決定 Orca said {spoken()}, expected {expected} first")
+        # ... and the title once: not again after the summary.
+        settle(1.0)
+        again = [s for s in spoken()[2:] if layout.WORKED_EXAMPLE_TITLE in s]
+        require(not again, f"after 決定 Orca said the chart's title again: {spoken()}")
         ui.log(f"after 決定 Orca said: {spoken()}")
         summary = expected[1]
 

@@ -6,6 +6,7 @@
 // handler of its own in place of the bus.
 #include <QAccessible>
 #include <QtTest>
+#include <algorithm>
 
 #include "support/form_testing.h"
 #include "toolkit/accessibility.h"
@@ -104,7 +105,12 @@ private slots:
         });
         QVERIFY(lastFocus < lastChange);  // reverse iterators: the focus came later
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        QCOMPARE(Announced(picture, QAccessible::Announcement).size(), 1);
+        // The focus says it all: an announcement of the title besides is
+        // read after the summary, a second time, and can come late enough
+        // to follow 再計算.
+        QVERIFY2(std::none_of(announced.begin(), announced.end(),
+                              [](const Announcement& a) { return a.type == QAccessible::Announcement; }),
+                 "an announcement besides the focus move");
 #endif
 
         announced.clear();
