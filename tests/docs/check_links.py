@@ -6,6 +6,7 @@ of headings). Links to the web are not followed.
 
     check_links.py SOURCE_DIR
 """
+import functools
 import os
 import re
 import sys
@@ -28,6 +29,7 @@ def prose(path):
         return re.sub(r"```.*?```", "", doc.read(), flags=re.S)
 
 
+@functools.lru_cache(maxsize=None)
 def anchors(path):
     return {anchor(line.lstrip("#")) for line in prose(path).splitlines() if line.startswith("#")}
 

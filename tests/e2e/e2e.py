@@ -141,7 +141,7 @@ def command_run(args):
             shutil.rmtree(work, ignore_errors=True)
         return 0
     to_png(work)
-    pictures = list(dict.fromkeys(ui.pictures))[-6:]
+    pictures = ui.pictures[-6:]
     if args.keep:
         # Out of a private /tmp (a chroot's is gone when its leg ends).
         shutil.copytree(work, args.keep, ignore=shutil.ignore_patterns("session"))

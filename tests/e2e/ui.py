@@ -91,7 +91,8 @@ class UI:
         require(fresh is not None, f"the window {window.id} has gone ({name})")
         picture = Picture.from_ppm(self.platform.shoot(fresh), self.scale)
         picture.keep(os.path.join(self.work, f"{name}.png"))
-        self.pictures.append(picture.path)
+        if picture.path not in self.pictures:          # each name once, however often it is taken
+            self.pictures.append(picture.path)
         return picture
 
     def wait_picture(self, window, name, what, condition, seconds=10):
