@@ -12,6 +12,18 @@
 # Only QtCore, QtGui, QtWidgets and QtTest, the Windows platform plugin and
 # the .ico reader are built; whatever the program does not use is off.
 # Debian's own Qt tools (moc, rcc, uic) serve as the host tools.
+#
+# The build is reproducible: the same source package and toolchain give the
+# same DLLs in any folder, for any user, time zone or umask. Its time is the
+# date of the source package's last changelog entry, and the source and build
+# folders are mapped to fixed names in what the compiler records. Debian's
+# source package itself (.dsc and tarballs, untouched) is kept beside the
+# build, as the corresponding source of the DLLs a release ships:
+#
+#   tools/windows/build-qt.sh --source-package   prints that folder
+#   BIORHYTHM_QT_CACHE=<folder> CCACHE_DISABLE=1 tools/windows/build-qt.sh
+#       builds into another cache folder, without ccache: a rebuild from
+#       scratch whose DLLs can be compared with a release's BUILDINFO
 # shellcheck source=SCRIPTDIR/../lib/strict.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/strict.sh"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,9 +32,16 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)   # e.g. 6.4.2+dfsg-10
 upstream=${version%%+*}
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/biorhythm
+cache=${BIORHYTHM_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/biorhythm}
 prefix=$cache/qt-$upstream-mingw
 stamp=$prefix/biorhythm-stamp.txt
+source_package=$cache/qt-source-package-$version
+mkdir -p "$cache"
+
+# One build at a time: a second caller waits for the first, then finds its
+# stamp instead of removing the folders it is building in.
+exec 9>"$cache/build-qt.lock"
+flock 9
 
 options=(
     -G Ninja
@@ -41,11 +60,18 @@ options=(
     # platform plugin of 6.4 does not link without them.
 )
 
+# Paths the compiler would otherwise record (assertion texts, debug
+# information) are mapped to fixed names.
+build=$cache/qt-build-$upstream-mingw
+sources=$cache/qt-source-$version
+prefix_maps="-ffile-prefix-map=$sources=/usr/src/qtbase -ffile-prefix-map=$build=/usr/src/qtbase-build"
+options+=("-DCMAKE_C_FLAGS=$prefix_maps" "-DCMAKE_CXX_FLAGS=$prefix_maps")
+
 toolchain_id=$(
     x86_64-w64-mingw32-g++-posix --version | head -1
     sha256sum "$toolchain" | cut -d' ' -f1
 )
-wanted=$(printf 'qt6-base %s\n%s\ntoolchain:\n%s\n' "$version" "${options[*]}" "$toolchain_id")
+wanted=$(printf 'qt6-base %s\n%s\ntoolchain:\n%s\n' "$version" "${options[*]//$cache/CACHE}" "$toolchain_id")
 
 # Qt's own texts in Japanese come with Debian's qt6-translations-l10n, not
 # with qtbase: the same file serves the Windows Qt (its tests load it from
@@ -55,19 +81,13 @@ ship_translation() {
     cp -u /usr/share/qt6/translations/qtbase_ja.qm "$prefix/translations/"
 }
 
-if [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; then
-    ship_translation
-    echo "$prefix"
-    exit 0
-fi
-
-# Debian's source package of the installed Qt. apt needs a deb-src entry for
-# it; tools/setup.sh windows adds one.
-sources=$cache/qt-source-$version
-if [[ ! -d $sources/src ]]; then
-    rm -rf "$sources" "$cache/qt-download"
+# Debian's source package of the installed Qt, as apt fetched it, and
+# unpacked beside it with Debian's patches applied, as the Linux build's Qt
+# was. apt needs a deb-src entry for it; tools/setup.sh windows adds one.
+fetch_source() {
+    [[ -d $sources/src && -f $source_package/qt6-base_${version#*:}.dsc ]] && return
+    rm -rf "$sources" "$source_package" "$cache/qt-download"
     mkdir -p "$cache/qt-download"
-    # Unpacked with Debian's patches applied, as the Linux build's Qt was.
     echo "Fetching Debian's source package qt6-base $version" >&2
     if ! (cd "$cache/qt-download" && apt-get source --only-source "qt6-base=$version") >"$cache/qt-source.log" 2>&1; then
         tail -20 "$cache/qt-source.log" >&2
@@ -76,13 +96,31 @@ if [[ ! -d $sources/src ]]; then
         exit 1
     fi
     mv "$cache/qt-download/qt6-base-$upstream"*/ "$sources"
+    mkdir -p "$source_package"
+    mv "$cache/qt-download"/* "$source_package/"
     rm -rf "$cache/qt-download"
+}
+
+if [[ ${1:-} == --source-package ]]; then
+    fetch_source
+    echo "$source_package"
+    exit 0
 fi
 
-build=$cache/qt-build-$upstream-mingw
+if [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; then
+    ship_translation
+    echo "$prefix"
+    exit 0
+fi
+
+fetch_source
 rm -rf "$build" "$prefix"
+# The time every file of the build records: the source package's own date.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$sources/debian/changelog" -S Timestamp)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+umask 022
 launcher=()
-if command -v ccache >/dev/null; then
+if command -v ccache >/dev/null && [[ ${CCACHE_DISABLE:-} != 1 ]]; then
     export CCACHE_DIR=$cache/ccache
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
