@@ -22,6 +22,15 @@
 #                         lintian, installed with apt into a fresh Debian 13,
 #                         run there and purged again (as root;
 #                         tools/package_check.sh)
+#   tools/dev.sh release  a release of the checked-out commit in dist/: source
+#                         archive, package, setup, zip, Qt's source, BUILDINFO,
+#                         notes, apt repository, SHA256SUMS; signed when given
+#                         keys (tools/release.sh; docs/release.md)
+#   tools/dev.sh release-check
+#                         CI's release leg: signed with throwaway keys,
+#                         rebuilt elsewhere and compared byte for byte,
+#                         installed and upgraded with apt from its repository
+#                         on a fresh Debian 13 (as root; tools/release_check.sh)
 #
 # All are safe to repeat and quick when nothing has changed.
 # shellcheck source=SCRIPTDIR/lib/strict.sh
@@ -33,8 +42,10 @@ case $command in
 run | test | package | windows) ;;
 debian13) exec tools/debian13.sh ;;
 package-check) exec tools/package_check.sh ;;
+release) exec tools/release.sh ;;
+release-check) exec tools/release_check.sh ;;
 *)
-    echo "usage: $0 run|test|package|windows|debian13|package-check" >&2
+    echo "usage: $0 run|test|package|windows|debian13|package-check|release|release-check" >&2
     exit 2
     ;;
 esac

@@ -18,6 +18,17 @@
 #     checks that nothing is left: no file it listed, no package that was
 #     not there before, no file anywhere that was not there before outside
 #     apt's and dpkg's own records, logs and caches.
+#
+# With a release's signed apt repository (tools/release_check.sh gives
+# them), the package is the release's, and step 3 is what a user does:
+#
+#   BIORHYTHM_APT_REPOSITORY=DIST  a release (tools/dev.sh release) whose
+#       apt repository and biorhythm-archive-keyring.gpg are used: one
+#       sources entry with signed-by, apt-get update, apt-get install
+#   BIORHYTHM_APT_WRONG_KEY=KEYRING  first, the same entry signed by this
+#       key instead: apt-get update must refuse the repository
+#   BIORHYTHM_APT_NEXT=DIST  after the journey, the repository is replaced
+#       by this next release's: apt-get upgrade must bring its version
 # shellcheck source=SCRIPTDIR/lib/strict.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
 cd "$(dirname "$0")/.."
@@ -32,10 +43,22 @@ log() { echo "[package] $*" >&2; }
 fail() { echo "FAIL [package]: $*" >&2; exit 1; }
 started=$SECONDS
 
-# 1. Built on Debian 12, lintian clean there.
-deb=$(tools/dev.sh package | tail -n 1)
-[[ -f $deb && $deb == "$checkout"/build-package/*.deb ]] || fail "tools/dev.sh package printed no .deb: $deb"
-log "built $deb; Depends: $(dpkg-deb -f "$deb" Depends)"
+repository=${BIORHYTHM_APT_REPOSITORY:-}
+# 1. Built on Debian 12, lintian clean there (a release's package was
+# checked by lintian when the release was made).
+if [[ -n $repository ]]; then
+    debs=("$repository"/*.deb)
+    deb=${debs[0]}
+    [[ ${#debs[@]} -eq 1 && -f $deb ]] || fail "$repository holds not exactly one .deb"
+    # The chroot sees the checkout alone: the package goes there too.
+    mkdir -p "$checkout/build-package"
+    cp "$deb" "$checkout/build-package/" && deb=$checkout/build-package/$(basename "$deb")
+else
+    deb=$(tools/dev.sh package | tail -n 1)
+fi
+[[ -f $deb && $deb == "$checkout"/build-package/*.deb ]] || fail "no .deb in build-package: $deb"
+version=$(dpkg-deb -f "$deb" Version)
+log "package $deb, version $version; Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # 2. Debian 13's lintian.
 chroot_test_system "$checkout" package
@@ -75,14 +98,53 @@ snapshot() {
 # first, as a real one has them.
 in_fresh -- env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq systemd-sysv ca-certificates >/dev/null ||
     fail "could not install systemd-sysv into the fresh system"
+
+# A release's repository, as a user adds it: the project's key in
+# /etc/apt/keyrings and one sources entry that names it (both there before
+# the snapshot, since the user put them there, not the package).
+if [[ -n $repository ]]; then
+    chmod a+rx "$WORK"
+    served=$WORK/repository
+    serve() { rm -rf "$served" && cp -r "$1" "$served" && chmod -R a+rX "$served"; }
+    serve "$repository"
+    entry() {
+        printf '%s\n' "Types: deb" "URIs: file://$served" "Suites: stable" "Components: main" \
+            "Signed-By: /etc/apt/keyrings/$1"
+    }
+    in_fresh -- mkdir -p /etc/apt/keyrings
+    if [[ -n ${BIORHYTHM_APT_WRONG_KEY:-} ]]; then
+        cp "$BIORHYTHM_APT_WRONG_KEY" "$WORK/wrong.gpg"
+        in_fresh -- cp "$WORK/wrong.gpg" /etc/apt/keyrings/
+        entry wrong.gpg >"$WORK/biorhythm.sources"
+        in_fresh -- cp "$WORK/biorhythm.sources" /etc/apt/sources.list.d/
+        if in_fresh -- apt-get update >"$WORK/wrong-key.log" 2>&1; then
+            cat "$WORK/wrong-key.log" >&2
+            fail "apt-get update accepted the repository signed by another key than the one named"
+        fi
+        grep -E "NO_PUBKEY|not signed" "$WORK/wrong-key.log" >&2 ||
+            { cat "$WORK/wrong-key.log" >&2; fail "apt-get update failed, but not for the signature (above)"; }
+        in_fresh -- rm /etc/apt/keyrings/wrong.gpg
+        log "with another key named in signed-by, apt-get update refuses the repository"
+    fi
+    cp "$repository/biorhythm-archive-keyring.gpg" "$WORK/biorhythm.gpg"
+    in_fresh -- cp "$WORK/biorhythm.gpg" /etc/apt/keyrings/
+    entry biorhythm.gpg >"$WORK/biorhythm.sources"
+    in_fresh -- cp "$WORK/biorhythm.sources" /etc/apt/sources.list.d/
+    in_fresh -- apt-get update -qq || fail "apt-get update fails on the release's repository"
+    install=(biorhythm)
+else
+    install=("$package_file")
+fi
 snapshot before
 log "fresh Debian 13: $(wc -l <"$WORK/before.packages") packages"
 
-in_fresh -- env DEBIAN_FRONTEND=noninteractive apt-get install -y "$package_file" | tee "$WORK/install.log" ||
+in_fresh -- env DEBIAN_FRONTEND=noninteractive apt-get install -y "${install[@]}" | tee "$WORK/install.log" ||
     fail "apt could not install the package on Debian 13"
-in_fresh -- sh -c "dpkg -L biorhythm >$WORK/package.files
-    dpkg-query -W -f='\${Version} \${db:Status-Abbrev}\n' biorhythm >$WORK/package.status"
-[[ $(cat "$WORK/package.status") == "1.00 ii " ]] || fail "biorhythm not installed: $(cat "$WORK/package.status")"
+installed_version() {
+    in_fresh -- dpkg-query -W -f='${Version} ${db:Status-Abbrev}\n' biorhythm
+}
+in_fresh -- sh -c "dpkg -L biorhythm >$WORK/package.files"
+[[ $(installed_version) == "$version ii " ]] || fail "biorhythm $version not installed: $(installed_version)"
 grep -qx /usr/bin/biorhythm "$WORK/package.files" || fail "the package has no /usr/bin/biorhythm"
 log "installed with apt, $(wc -l <"$WORK/package.files") paths; Qt there: $(grep -o 'libqt6core6[a-z0-9]* [^ ]*' "$WORK/install.log" | head -1 || true)"
 
@@ -100,6 +162,18 @@ chmod +x "$WORK/biorhythm"
 in_fresh --outside -- /usr/bin/python3 tests/e2e/e2e.py run chart x11 --program "$WORK/biorhythm" ||
     fail "the installed program failed the journey (above)"
 log "the installed /usr/bin/biorhythm passed the chart journey"
+
+if [[ -n ${BIORHYTHM_APT_NEXT:-} ]]; then
+    next_debs=("$BIORHYTHM_APT_NEXT"/*.deb)
+    next=$(dpkg-deb -f "${next_debs[0]}" Version)
+    serve "$BIORHYTHM_APT_NEXT"
+    in_fresh -- apt-get update -qq || fail "apt-get update fails on the next release's repository"
+    in_fresh -- env DEBIAN_FRONTEND=noninteractive apt-get upgrade -y | tee "$WORK/upgrade.log" ||
+        fail "apt-get upgrade failed"
+    [[ $(installed_version) == "$next ii " ]] || fail "apt-get upgrade left $(installed_version), not $next"
+    in_fresh -- sh -c "dpkg -L biorhythm >>$WORK/package.files"
+    log "apt-get upgrade brought $version to $next from the repository"
+fi
 
 in_fresh -- env DEBIAN_FRONTEND=noninteractive sh -c 'apt-get purge -y biorhythm && apt-get autoremove --purge -y' |
     tee "$WORK/purge.log" || fail "apt could not remove the package"

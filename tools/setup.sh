@@ -12,6 +12,8 @@
 #   tools/setup.sh windows   the test set, the MinGW-w64 cross compiler, Wine
 #                            and NSIS; and a deb-src entry for Debian's main
 #                            archive, so that apt can fetch Qt's source
+#   tools/setup.sh release   the Windows and package sets, and the tools
+#                            that make, sign and compare a release
 #
 # As root it runs apt-get itself; otherwise it uses sudo when it can, and
 # when it cannot, it prints the one command to run.
@@ -54,7 +56,15 @@ windows_packages=(
     locales                             # a Japanese locale for Wine, as a Japanese Windows has
     nsis                                # the installer
     python3-pefile                      # reading the program's version record and flags
-    unzip                               # checking the portable zip
+    zip unzip                           # making and checking the portable zip
+)
+release_packages=(
+    git                                 # the source archive, made from the commit
+    gnupg gpgv                          # signing and checking SHA256SUMS and the apt repository
+    osslsigncode                        # Authenticode signature of the setup
+    apt-utils                           # apt-ftparchive: the apt repository's indexes
+    diffoscope-minimal                  # explains a difference between two builds
+    openssl                             # throwaway signing certificates of the release check
 )
 chroot_packages=(
     debootstrap                         # makes the Debian 13 system
@@ -72,8 +82,10 @@ package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
 chroot) packages=("${run_packages[@]}" "${chroot_packages[@]}") ;;
 fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
 windows) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+release) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${package_packages[@]}"
+                   "${release_packages[@]}") ;;
 *)
-    echo "usage: $0 [run|test|package|chroot|fuzz|windows]" >&2
+    echo "usage: $0 [run|test|package|chroot|fuzz|windows|release]" >&2
     exit 2
     ;;
 esac
@@ -96,7 +108,7 @@ as_root() {
 # fetches only with a deb-src entry. This one is for the main archive of the
 # running release and nothing else.
 updated=false
-if [[ $set == windows ]]; then
+if [[ $set == windows || $set == release ]]; then
     source_list=/etc/apt/sources.list.d/biorhythm-qt-source.sources
     if [[ ! -f $source_list ]]; then
         . /etc/os-release

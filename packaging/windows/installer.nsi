@@ -16,9 +16,12 @@ Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+; No file times in the installer: the same files make the same installer.
+SetDateSave off
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define PRODUCT "バイオリズム"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
@@ -68,6 +71,16 @@ Function un.onInit
 FunctionEnd
 
 Section
+    ; A new version over an installed one: the installed version's own
+    ; uninstaller removes its files, shortcut and key first, so that no file
+    ; of it stays behind and Windows lists one program, with the new version.
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ExecWait '"$0\uninstall.exe" /S _?=$0'
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     !include "${FILE_LISTS}/install-files.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\biorhythm.exe" "" "$INSTDIR\biorhythm.exe" 0

@@ -39,8 +39,23 @@ file(WRITE "${FILE_LISTS}/install-files.nsh" "${install}")
 file(WRITE "${FILE_LISTS}/uninstall-files.nsh" "${uninstall}")
 
 # The zip holds the folder itself, so that unpacking it makes one folder.
+# Info-ZIP's zip, from a sorted list, without extra fields (owners, times
+# besides the DOS time): with SOURCE_DATE_EPOCH set (a release sets it, and
+# TZ=UTC, since zip writes local times) every file bears that time, so the
+# same files make the same zip.
 get_filename_component(parent "${STAGE}" DIRECTORY)
 get_filename_component(folder "${STAGE}" NAME)
+find_program(BIORHYTHM_ZIP zip REQUIRED)
+set(listed "")
+foreach(file IN LISTS files)
+  string(APPEND listed "${folder}/${file}\n")
+endforeach()
+file(WRITE "${FILE_LISTS}/zip-files.txt" "${listed}")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  list(TRANSFORM files PREPEND "${STAGE}/")
+  execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${files} COMMAND_ERROR_IS_FATAL ANY)
+endif()
 file(REMOVE "${ZIP}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip -- "${folder}"
+execute_process(COMMAND ${BIORHYTHM_ZIP} -q -9 -X -D "${ZIP}" -@
+                INPUT_FILE "${FILE_LISTS}/zip-files.txt"
                 WORKING_DIRECTORY "${parent}" COMMAND_ERROR_IS_FATAL ANY)

@@ -4,7 +4,8 @@ build's own, and checks what Windows will see of it:
 
 - a 64-bit program of the Windows GUI subsystem (no console window);
 - ASLR with high entropy (relocations present) and DEP;
-- the version record: 1.00, Japanese (0x0411), Unicode (1200), the
+- the version record: the version of the changelog's latest entry (read
+  here from the changelog itself), Japanese (0x0411), Unicode (1200), the
   program's name in Japanese, not mojibake;
 - the icon: the images of assets/icons/books.ico, byte for byte;
 - it loads only Windows' own libraries and those shipped beside it, and
@@ -14,9 +15,10 @@ With the unstripped build of the program as a second argument, it also
 checks with binutils' nm that the stack protector is there: the guard
 and its failure handler are defined in the program itself.
 
-    check_pe.py SHIPPED_FOLDER [UNSTRIPPED_EXE]
+    check_pe.py CHANGELOG SHIPPED_FOLDER [UNSTRIPPED_EXE]
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -86,9 +88,19 @@ def ico_images(path):
     return images
 
 
+def changelog_version(path):
+    """The version of the changelog's first entry, "biorhythm (1.00) ..."."""
+    with open(path, encoding="utf-8") as changelog:
+        match = re.match(r"biorhythm \(((\d+)\.(\d+))\) ", changelog.readline())
+    if not match:
+        sys.exit(f"{path}: the first line names no version")
+    return match.group(1), int(match.group(2)), int(match.group(3))
+
+
 def main():
-    folder = sys.argv[1]
-    unstripped = sys.argv[2] if len(sys.argv) > 2 else None
+    version, major, minor = changelog_version(sys.argv[1])
+    folder = sys.argv[2]
+    unstripped = sys.argv[3] if len(sys.argv) > 3 else None
     exe = os.path.join(folder, "biorhythm.exe")
     pe = pefile.PE(exe)
 
@@ -107,16 +119,18 @@ def main():
 
     # Version record.
     fixed = pe.VS_FIXEDFILEINFO[0]
-    check((fixed.FileVersionMS, fixed.FileVersionLS) == (0x00010000, 0), "fixed file version is not 1.0.0.0")
-    check((fixed.ProductVersionMS, fixed.ProductVersionLS) == (0x00010000, 0), "fixed product version is not 1.0.0.0")
+    quad = f"{major}.{minor}.0.0"
+    check((fixed.FileVersionMS, fixed.FileVersionLS) == (major << 16 | minor, 0), f"fixed file version is not {quad}")
+    check((fixed.ProductVersionMS, fixed.ProductVersionLS) == (major << 16 | minor, 0),
+          f"fixed product version is not {quad}")
     tables = version_strings(pe)
     check(list(tables) == ["041104B0"], f"string tables {list(tables)}, expected one, 041104B0 (Japanese, Unicode)")
     strings = tables.get("041104B0", {})
     expected = {
         "FileDescription": "バイオリズム",
         "ProductName": "バイオリズム",
-        "FileVersion": "1.00",
-        "ProductVersion": "1.00",
+        "FileVersion": version,
+        "ProductVersion": version,
         "OriginalFilename": "biorhythm.exe",
         "InternalName": "biorhythm",
     }
@@ -153,7 +167,7 @@ def main():
         print("FAIL:", failure)
     if failures:
         return 1
-    print(f"{exe}: GUI, ASLR (high entropy) and DEP, version 1.00 ({strings.get('ProductName')}, 041104B0), "
+    print(f"{exe}: GUI, ASLR (high entropy) and DEP, version {version} ({strings.get('ProductName')}, 041104B0), "
           f"books.ico ({len(icons)} images), imports {sorted(imported)}")
     return 0
 
