@@ -123,9 +123,12 @@ log "release A: SHA256SUMS, its signature, InRelease and the setup's signature h
 clone "$work/b/elsewhere/deeper/biorhythm-rebuild"
 if [[ -n $plant ]]; then
     git -C "$work/b/elsewhere/deeper/biorhythm-rebuild" apply "$plant"
-    git -C "$work/b/elsewhere/deeper/biorhythm-rebuild" -c user.name=plant -c user.email=plant@invalid \
-        commit --quiet -a --date="@$(git log -1 --format=%ct "$commit")" -m "plant: $(basename "$plant")"
-    log "planted $(basename "$plant") in release B"
+    # Committed at the commit's own time, so that SOURCE_DATE_EPOCH stays;
+    # the source archive differs as well, as its source does.
+    GIT_COMMITTER_DATE="@$(git log -1 --format=%ct "$commit")" \
+        git -C "$work/b/elsewhere/deeper/biorhythm-rebuild" -c user.name=plant -c user.email=plant@invalid \
+        commit --quiet -a -m "plant: $(basename "$plant")"
+    log "planted $(basename "$plant") in release B (its source archive differs too)"
 fi
 mkdir -p "$work/b/home"
 timed env -i PATH="$PATH" HOME="$work/b/home" USER=rebuilder LOGNAME=rebuilder \
