@@ -259,9 +259,10 @@ private slots:
         QVERIFY(atBox.windowOpen);
         QVERIFY(atBox.decideHidden);
         QVERIFY(atBox.recalculateShown);
-        // The window's focus is where Qt put it when 決定 hid itself, not on
-        // the chart: there is none.
-        QCOMPARE(atBox.windowFocus, QString("Text1"));
+        // No control of the window took the focus on the way to the box: the
+        // window's focus stays with 決定, hidden, as it hid itself (and on no
+        // chart: there is none).
+        QCOMPARE(atBox.windowFocus, QString("Command9"));
         QCOMPARE(atBox.ends, std::size_t(0));
         // Answered: the window closes, then the program ends, once.
         QCOMPARE(loadedAtEnd, std::vector<bool>{false});
