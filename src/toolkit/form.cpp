@@ -151,9 +151,9 @@ void Form::Build() {
         flags |= Qt::FramelessWindowHint;
     }
     window->setWindowFlags(flags);
-    // An empty title: Qt would show the application's name in place of an
-    // empty one, so the title is a single blank.
-    window->setWindowTitle(QStringLiteral(" "));
+    // No title: Qt would show the application's name in place of an empty
+    // one, so that title is a single blank.
+    window->setWindowTitle(form_.title ? QString::fromUtf8(form_.title) : QStringLiteral(" "));
     window->setAccessibleName(QString::fromUtf8(form_.accessibleName ? form_.accessibleName : ""));
     window->setFixedSize(form_.clientWidth, form_.clientHeight);
     const QFont defaultFont = UiFont(form_.defaultFont.pixels, form_.defaultFont.bold);

@@ -61,6 +61,11 @@ struct FormDef {
     FontDef defaultFont;
     const char* backgroundPicture; // drawn once at 0,0 at its own size; may be nullptr
     const char* accessibleName;
+    // The window's title; nullptr: none shown. Where the desktop lists the
+    // windows (a task switcher) or writes the title into a frame of its own,
+    // two windows of one program with the same title are told apart by a
+    // number (KWin's "<2>"), so at most one window goes without.
+    const char* title = nullptr;
 };
 
 class FormWindow;
