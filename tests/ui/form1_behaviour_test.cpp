@@ -225,6 +225,10 @@ private slots:
             QMessageBox::StandardButtons buttons;
             qsizetype buttonCount = 0;
             bool windowOpen = false, decideHidden = false, recalculateShown = false;
+            // Where the box lies and what the desktop may do with it: a
+            // window placed over its parent, modal, neither maximised nor
+            // resized.
+            bool overMainWindow = false, modal = false, maximiseHint = true, fixedSize = false;
             QString windowFocus;
             std::size_t ends = 0;
         } atBox;
@@ -238,6 +242,11 @@ private slots:
             atBox.buttons = box->standardButtons();
             atBox.buttonCount = box->buttons().size();
             atBox.windowOpen = form->IsLoaded() && form->Window()->isVisible();
+            atBox.overMainWindow = form->IsLoaded() && box->windowHandle() &&
+                                   box->windowHandle()->transientParent() == form->Window()->windowHandle();
+            atBox.modal = box->windowModality() != Qt::NonModal;
+            atBox.maximiseHint = bool(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+            atBox.fixedSize = box->minimumSize() == box->maximumSize();
             if (form->IsLoaded()) {
                 atBox.decideHidden = Command(9)->isHidden();
                 atBox.recalculateShown = !Command(10)->isHidden();
@@ -254,6 +263,11 @@ private slots:
         QCOMPARE(atBox.icon, QMessageBox::Warning);
         QCOMPARE(atBox.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(atBox.buttonCount, 1);
+        QVERIFY2(atBox.overMainWindow, "the warning box is not a transient window of the main window: "
+                                       "the desktop places it anywhere, not over the main window");
+        QVERIFY2(atBox.modal, "the warning box is not modal");
+        QVERIFY2(!atBox.maximiseHint, "the warning box asks for a maximise button");
+        QVERIFY2(atBox.fixedSize, "the warning box can be resized");
         // By then the main window is still open, with 決定 hidden and 再計算
         // shown, and the end not yet asked for.
         QVERIFY(atBox.windowOpen);
