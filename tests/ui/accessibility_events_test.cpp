@@ -56,8 +56,9 @@ class AccessibilityEventsTest : public QObject, testing_support::RecordsPlatform
     template <class T = QWidget>
     T* W(const QString& name) { return testing_support::FindControl<T>(*form, name); }
 
-    // The six entries, each typed into its box and committed with Enter, and 決定.
-    void Chart(const QStringList& entries) {
+    // Both eras, then the six entries, each typed into its box and committed
+    // with Enter: 決定 appears with the focus.
+    void Enter(const QStringList& entries) {
         QTest::mouseClick(W("Command4"), Qt::LeftButton);
         QTest::mouseClick(W("Command8"), Qt::LeftButton);
         for (int n = 1; n <= 6; ++n) {
@@ -65,6 +66,10 @@ class AccessibilityEventsTest : public QObject, testing_support::RecordsPlatform
             QTest::keyClicks(box, entries[n - 1]);
             QTest::keyClick(box, Qt::Key_Return);
         }
+    }
+    // The entries, and 決定.
+    void Chart(const QStringList& entries) {
+        Enter(entries);
         QTest::mouseClick(W("Command9"), Qt::LeftButton);
         QVERIFY(messages.isEmpty());
     }
@@ -155,14 +160,7 @@ private slots:
             Chart({"1980", "5", "15", "12", "2005", "10"});
             QTest::keyClick(W("Command10"), Qt::Key_Space);
         }
-        QTest::mouseClick(W("Command4"), Qt::LeftButton);
-        QTest::mouseClick(W("Command8"), Qt::LeftButton);
-        const QStringList entries = {"1980", "5", "15", "12", "2005", "10"};
-        for (int n = 1; n <= 6; ++n) {
-            QWidget* box = W(QString("Text%1").arg(n));
-            QTest::keyClicks(box, entries[n - 1]);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
+        Enter({"1980", "5", "15", "12", "2005", "10"});
         QWidget* decide = W("Command9");
         QWidget* picture = W("Picture1");
         QCOMPARE(QApplication::focusWidget(), decide);
