@@ -70,6 +70,13 @@ struct FormDef {
 
 class FormWindow;
 
+// Keeps a top-level window of fixed size (minimum size = maximum size, no
+// maximise box) out of the maximised state and at its size, whatever asks:
+// a window decoration that draws a maximise button whatever the window says
+// (Qt's own on Wayland), or the window manager. The windows of every Form
+// and the message box keep their size so.
+void KeepFixedSize(QWidget* window);
+
 class Form {
 public:
     Form(const FormDef& form, std::span<const ControlDef> layout);

@@ -229,6 +229,8 @@ private slots:
             // window placed over its parent, modal, neither maximised nor
             // resized.
             bool overMainWindow = false, modal = false, maximiseHint = true, fixedSize = false;
+            bool maximisedHandedBack = false;
+            QSize size, sizeAfterMaximise;
             QString windowFocus;
             std::size_t ends = 0;
         } atBox;
@@ -247,6 +249,14 @@ private slots:
             atBox.modal = box->windowModality() != Qt::NonModal;
             atBox.maximiseHint = bool(box->windowFlags() & Qt::WindowMaximizeButtonHint);
             atBox.fixedSize = box->minimumSize() == box->maximumSize();
+            // What Qt's own title bar on Wayland does with its maximise
+            // button, which it draws whatever the box says.
+            atBox.size = box->size();
+            box->windowHandle()->setWindowStates(Qt::WindowMaximized);
+            atBox.maximisedHandedBack =
+                QTest::qWaitFor([box] { return box->windowHandle()->windowStates() == Qt::WindowNoState; }, 2000);
+            QTest::qWait(50);  // nothing comes back later
+            atBox.sizeAfterMaximise = box->size();
             if (form->IsLoaded()) {
                 atBox.decideHidden = Command(9)->isHidden();
                 atBox.recalculateShown = !Command(10)->isHidden();
@@ -268,6 +278,8 @@ private slots:
         QVERIFY2(atBox.modal, "the warning box is not modal");
         QVERIFY2(!atBox.maximiseHint, "the warning box asks for a maximise button");
         QVERIFY2(atBox.fixedSize, "the warning box can be resized");
+        QVERIFY2(atBox.maximisedHandedBack, "the warning box stays maximised");
+        QCOMPARE(atBox.sizeAfterMaximise, atBox.size);
         // By then the main window is still open, with 決定 hidden and 再計算
         // shown, and the end not yet asked for.
         QVERIFY(atBox.windowOpen);
