@@ -38,6 +38,15 @@ void CommandButton::SetGraphical(const QPixmap& icon) {
     update();
 }
 
+bool CommandButton::focusNextPrevChild(bool next) {
+    // Qt hands the focus of a widget that is being hidden on to the next
+    // control in the tab order (QWidgetPrivate::hide_helper calls this). A
+    // button keeps it instead until the handler that hid it moves it on (a
+    // modal box opened in between takes the focus for itself).
+    if (isHidden() && hasFocus()) return true;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 void CommandButton::keyPressEvent(QKeyEvent* event) {
     // Outside dialogs Qt's push buttons ignore Enter; these buttons take it
     // like the space bar.

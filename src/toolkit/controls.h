@@ -13,6 +13,11 @@ namespace tk {
 // A push button that is pressed by a click, the space bar, and also by Enter
 // when it has the focus. A graphical button shows its 32 x 32 icon centred
 // above its caption.
+//
+// A button hidden while it has the focus (its own handler hides it) passes
+// the focus to no other control: the handler that hid it puts the focus
+// where the next input is expected, and no control in between takes it, or
+// is announced to a screen reader, on the way there.
 class CommandButton : public QPushButton {
     Q_OBJECT
 public:
@@ -20,6 +25,7 @@ public:
     void SetGraphical(const QPixmap& icon);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

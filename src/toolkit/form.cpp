@@ -28,35 +28,6 @@ protected:
         }
         event->accept();
     }
-    void changeEvent(QEvent* event) override {
-        // The layout is fixed, and the window says so to the platform (its
-        // minimum and maximum size are the same, and it has no maximise
-        // box). Where the maximised state reaches it anyway, from a window
-        // decoration that draws a maximise button whatever the window says
-        // (Qt's own on Wayland) or from the window manager, the window hands
-        // it back at once. (Full screen, an explicit command of the user, is
-        // left to the window manager, which restores the window afterwards;
-        // handed back at once, sway 1.10 leaves it at the screen's size.)
-        if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-        }
-        QWidget::changeEvent(event);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        // In the normal state the window keeps its fixed size. Qt 6.8 on
-        // Wayland takes the size the compositor configures even past the
-        // maximum size (weston's maximised size, kept after the state is
-        // handed back): the window goes back to its own size.
-        const auto resized = [this] {
-            return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-                   minimumSize() == maximumSize() && size() != minimumSize();
-        };
-        if (resized()) {
-            QMetaObject::invokeMethod(
-                this, [this, resized] { if (resized()) resize(minimumSize()); }, Qt::QueuedConnection);
-        }
-        QWidget::resizeEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
@@ -67,6 +38,47 @@ private:
     Form* owner_;
     QPixmap background_;  // drawn once at 0,0 at its own size
 };
+
+namespace {
+
+class FixedSizeKeeper : public QObject {
+public:
+    explicit FixedSizeKeeper(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        if (event->type() == QEvent::WindowStateChange && (window_->windowState() & Qt::WindowMaximized)) {
+            // The window says to the platform that its size is fixed, and
+            // it has no maximise box. Where the maximised state reaches it
+            // anyway, it hands it back at once. (Full screen, an explicit
+            // command of the user, is left to the window manager, which
+            // restores the window afterwards; handed back at once, sway
+            // 1.10 leaves it at the screen's size.)
+            window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+        } else if (event->type() == QEvent::Resize && Resized()) {
+            // In the normal state the window keeps its fixed size. Qt 6.8 on
+            // Wayland takes the size the compositor configures even past the
+            // maximum size (weston's maximised size, kept after the state is
+            // handed back): the window goes back to its own size.
+            QMetaObject::invokeMethod(
+                this, [this] { if (Resized()) window_->resize(window_->minimumSize()); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool Resized() const {
+        return !(window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+               window_->minimumSize() == window_->maximumSize() && window_->size() != window_->minimumSize();
+    }
+
+    QWidget* window_;
+};
+
+}  // namespace
+
+void KeepFixedSize(QWidget* window) { window->installEventFilter(new FixedSizeKeeper(window)); }
 
 namespace {
 
@@ -151,11 +163,12 @@ void Form::Build() {
         flags |= Qt::FramelessWindowHint;
     }
     window->setWindowFlags(flags);
-    // An empty title: Qt would show the application's name in place of an
-    // empty one, so the title is a single blank.
-    window->setWindowTitle(QStringLiteral(" "));
+    // No title: Qt would show the application's name in place of an empty
+    // one, so that title is a single blank.
+    window->setWindowTitle(form_.title ? QString::fromUtf8(form_.title) : QStringLiteral(" "));
     window->setAccessibleName(QString::fromUtf8(form_.accessibleName ? form_.accessibleName : ""));
     window->setFixedSize(form_.clientWidth, form_.clientHeight);
+    KeepFixedSize(window);
     const QFont defaultFont = UiFont(form_.defaultFont.pixels, form_.defaultFont.bold);
     window->setFont(defaultFont);
 

@@ -61,9 +61,21 @@ struct FormDef {
     FontDef defaultFont;
     const char* backgroundPicture; // drawn once at 0,0 at its own size; may be nullptr
     const char* accessibleName;
+    // The window's title; nullptr: none shown. Where the desktop lists the
+    // windows (a task switcher) or writes the title into a frame of its own,
+    // two windows of one program with the same title are told apart by a
+    // number (KWin's "<2>"), so at most one window goes without.
+    const char* title = nullptr;
 };
 
 class FormWindow;
+
+// Keeps a top-level window of fixed size (minimum size = maximum size, no
+// maximise box) out of the maximised state and at its size, whatever asks:
+// a window decoration that draws a maximise button whatever the window says
+// (Qt's own on Wayland), or the window manager. The windows of every Form
+// and the message box keep their size so.
+void KeepFixedSize(QWidget* window);
 
 class Form {
 public:

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <array>
 
+#include "form.h"
+
 namespace tk {
 
 namespace {
@@ -21,8 +23,10 @@ EndHandler& EndSlot() {
 }
 
 void RealMessageBox(QWidget* parent, const QString& text) {
+    // Over its parent, modal, and of a fixed size like the windows.
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
     box.setFont(UiFont(12));
+    KeepFixedSize(&box);
     box.exec();
 }
 

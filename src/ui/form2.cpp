@@ -17,8 +17,10 @@ constexpr tk::ControlDef kControls[] = {
 };
 
 // No title bar; the title picture at its own size, the window's face colour
-// in the strips it leaves free on the right and at the bottom.
-const tk::FormDef kForm2 = {802, 632, false, {12, false}, ":/title.bmp", "バイオリズム"};
+// in the strips it leaves free on the right and at the bottom. Its title
+// shows only where the desktop lists its windows; it differs from the main
+// window's (none) and from the message box's caption.
+const tk::FormDef kForm2 = {802, 632, false, {12, false}, ":/title.bmp", "バイオリズム", kTitleWindowTitle};
 
 }  // namespace
 

@@ -11,6 +11,8 @@ namespace ui {
 
 // The application's title, the caption of its message box.
 inline constexpr const char* kApplicationTitle = "バイオリズム";
+// The title window's title, met in the desktop's list of windows.
+inline constexpr const char* kTitleWindowTitle = "バイオリズム　タイトル画面";
 
 class Form2 : public tk::Form {
 public:

@@ -1,5 +1,6 @@
 // The chart's title and summary are announced to assistive technology when
-// 決定 sets them and when 再計算 empties them. Qt passes accessibility events
+// 決定 sets them and when 再計算 empties them, and the focus goes from 決定
+// straight to the chart. Qt passes accessibility events
 // on only while assistive technology listens, so this test runs on the X
 // platform inside a session with the accessibility bus (the end-to-end
 // harness's X11 session: tests/e2e/e2e.py within x11), with an update
@@ -30,6 +31,13 @@ void Record(QAccessibleEvent* event) {
     announced.append({event->object(), event->type(), text});
 }
 
+// A control as a screen reader and a developer know it.
+QString Described(QObject* object) {
+    if (!object) return "no control";
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return QString("%1 (%2)").arg(iface ? iface->text(QAccessible::Name) : QString(), object->objectName());
+}
+
 // What was announced for the object, as its successive texts.
 QStringList Announced(QObject* object, QAccessible::Event type) {
     QStringList texts;
@@ -48,8 +56,9 @@ class AccessibilityEventsTest : public QObject, testing_support::RecordsPlatform
     template <class T = QWidget>
     T* W(const QString& name) { return testing_support::FindControl<T>(*form, name); }
 
-    // The six entries, each typed into its box and committed with Enter, and 決定.
-    void Chart(const QStringList& entries) {
+    // Both eras, then the six entries, each typed into its box and committed
+    // with Enter: 決定 appears with the focus.
+    void Enter(const QStringList& entries) {
         QTest::mouseClick(W("Command4"), Qt::LeftButton);
         QTest::mouseClick(W("Command8"), Qt::LeftButton);
         for (int n = 1; n <= 6; ++n) {
@@ -57,6 +66,10 @@ class AccessibilityEventsTest : public QObject, testing_support::RecordsPlatform
             QTest::keyClicks(box, entries[n - 1]);
             QTest::keyClick(box, Qt::Key_Return);
         }
+    }
+    // The entries, and 決定.
+    void Chart(const QStringList& entries) {
+        Enter(entries);
         QTest::mouseClick(W("Command9"), Qt::LeftButton);
         QVERIFY(messages.isEmpty());
     }
@@ -124,6 +137,54 @@ private slots:
         QCOMPARE(Announced(label, QAccessible::NameChanged).value(0),
                  QString("グレゴリオ暦（西暦） 2023年 2月のバイオリズム"));
         QVERIFY(Announced(picture, QAccessible::DescriptionChanged).value(0).startsWith("身体リズムの要注意日は4日、16日、27日。"));
+    }
+
+    // 決定 hides itself first and puts the focus on the chart last; on the
+    // way no other control takes the focus, and a screen reader hears of
+    // none: not 生まれた年, next in the tab order of a freshly opened window,
+    // nor 再計算, shown by an earlier chart. Checked both in a freshly loaded
+    // window and after 再計算.
+    void decideMovesTheFocusStraightToTheChart_data() {
+        QTest::addColumn<bool>("afterRecalculate");
+        QTest::newRow("freshly loaded window") << false;
+        QTest::newRow("after a chart and 再計算") << true;
+    }
+    void decideMovesTheFocusStraightToTheChart() {
+        QFETCH(bool, afterRecalculate);
+        form->Unload();
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
+        form->Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form->Window()));
+        if (afterRecalculate) {
+            Chart({"1980", "5", "15", "12", "2005", "10"});
+            QTest::keyClick(W("Command10"), Qt::Key_Space);
+        }
+        Enter({"1980", "5", "15", "12", "2005", "10"});
+        QWidget* decide = W("Command9");
+        QWidget* picture = W("Picture1");
+        QCOMPARE(QApplication::focusWidget(), decide);
+
+        // Every control that takes the focus, as the widgets see it and as
+        // assistive technology hears it, from Enter on 決定 on.
+        QList<QWidget*> focused;
+        const QMetaObject::Connection recording = connect(
+            qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
+        announced.clear();
+        QTest::keyClick(decide, Qt::Key_Return);
+        disconnect(recording);
+        QVERIFY(messages.isEmpty());
+
+        QVERIFY2(!focused.isEmpty() && focused.last() == picture,
+                 qPrintable("the chart does not have the focus after 決定: " + Described(QApplication::focusWidget())));
+        for (QWidget* widget : std::as_const(focused).first(focused.size() - 1))
+            if (widget) QFAIL(qPrintable("after 決定 the focus went to " + Described(widget) + " before the chart"));
+        QList<QObject*> heard;
+        for (const Announcement& a : std::as_const(announced))
+            if (a.type == QAccessible::Focus) heard << a.object;
+        QVERIFY2(!heard.isEmpty() && heard.last() == picture, "no focus event for the chart after 決定");
+        for (QObject* object : std::as_const(heard).first(heard.size() - 1))
+            QFAIL(qPrintable("after 決定 a focus event for " + Described(object) + " came before the chart's"));
     }
 };
 

@@ -225,6 +225,12 @@ private slots:
             QMessageBox::StandardButtons buttons;
             qsizetype buttonCount = 0;
             bool windowOpen = false, decideHidden = false, recalculateShown = false;
+            // Where the box lies and what the desktop may do with it: a
+            // window placed over its parent, modal, neither maximised nor
+            // resized.
+            bool overMainWindow = false, modal = false, maximiseHint = true, fixedSize = false;
+            bool maximisedHandedBack = false;
+            QSize size, sizeAfterMaximise;
             QString windowFocus;
             std::size_t ends = 0;
         } atBox;
@@ -238,6 +244,19 @@ private slots:
             atBox.buttons = box->standardButtons();
             atBox.buttonCount = box->buttons().size();
             atBox.windowOpen = form->IsLoaded() && form->Window()->isVisible();
+            atBox.overMainWindow = form->IsLoaded() && box->windowHandle() &&
+                                   box->windowHandle()->transientParent() == form->Window()->windowHandle();
+            atBox.modal = box->windowModality() != Qt::NonModal;
+            atBox.maximiseHint = bool(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+            atBox.fixedSize = box->minimumSize() == box->maximumSize();
+            // What Qt's own title bar on Wayland does with its maximise
+            // button, which it draws whatever the box says.
+            atBox.size = box->size();
+            box->windowHandle()->setWindowStates(Qt::WindowMaximized);
+            atBox.maximisedHandedBack =
+                QTest::qWaitFor([box] { return box->windowHandle()->windowStates() == Qt::WindowNoState; }, 2000);
+            QTest::qWait(50);  // nothing comes back later
+            atBox.sizeAfterMaximise = box->size();
             if (form->IsLoaded()) {
                 atBox.decideHidden = Command(9)->isHidden();
                 atBox.recalculateShown = !Command(10)->isHidden();
@@ -254,14 +273,22 @@ private slots:
         QCOMPARE(atBox.icon, QMessageBox::Warning);
         QCOMPARE(atBox.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(atBox.buttonCount, 1);
+        QVERIFY2(atBox.overMainWindow, "the warning box is not a transient window of the main window: "
+                                       "the desktop places it anywhere, not over the main window");
+        QVERIFY2(atBox.modal, "the warning box is not modal");
+        QVERIFY2(!atBox.maximiseHint, "the warning box asks for a maximise button");
+        QVERIFY2(atBox.fixedSize, "the warning box can be resized");
+        QVERIFY2(atBox.maximisedHandedBack, "the warning box stays maximised");
+        QCOMPARE(atBox.sizeAfterMaximise, atBox.size);
         // By then the main window is still open, with 決定 hidden and 再計算
         // shown, and the end not yet asked for.
         QVERIFY(atBox.windowOpen);
         QVERIFY(atBox.decideHidden);
         QVERIFY(atBox.recalculateShown);
-        // The window's focus is where Qt put it when 決定 hid itself, not on
-        // the chart: there is none.
-        QCOMPARE(atBox.windowFocus, QString("Text1"));
+        // No control of the window took the focus on the way to the box: the
+        // window's focus stays with 決定, hidden, as it hid itself (and on no
+        // chart: there is none).
+        QCOMPARE(atBox.windowFocus, QString("Command9"));
         QCOMPARE(atBox.ends, std::size_t(0));
         // Answered: the window closes, then the program ends, once.
         QCOMPARE(loadedAtEnd, std::vector<bool>{false});

@@ -26,6 +26,10 @@ class Form2Test : public QObject, testing_support::RecordsPlatform {
     QWidget* Start() { return title->Control<QWidget>("Command1"); }
 
 private slots:
+    void initTestCase() {
+        // As the program sets it at its start.
+        tk::SetApplicationTitle(QString::fromUtf8(ui::kApplicationTitle));
+    }
     void init() {
         StartRecording();
         title = new ui::Form2;
@@ -43,7 +47,6 @@ private slots:
         QWidget* window = title->Window();
         QCOMPARE(window->size(), QSize(802, 632));
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(window->windowTitle().trimmed().isEmpty());
         QCOMPARE(title->MainWindow(), nullptr);
         QTRY_COMPARE(QApplication::focusWidget(), Start());
         QCOMPARE(Start()->geometry(), QRect(664, 464, 65, 49));
@@ -106,6 +109,29 @@ private slots:
         for (const char* hidden : {"Command9", "Label11", "Command10"}) QVERIFY(main->Control<QWidget>(hidden)->isHidden());
         QVERIFY(!main->Control<QWidget>("Command1")->isHidden());
         QCOMPARE(main->BirthEraOffset(), std::optional<int>(1925));
+    }
+
+    // A desktop that lists the windows or frames them itself (KWin) tells
+    // windows of one program with the same title apart by a number: the
+    // second of two blank titles read "<2>" in the main window's title bar.
+    // The main window shows no title; the title window, which has no title
+    // bar, has one of its own, and neither is the message box's caption.
+    void everyWindowHasATitleOfItsOwn() {
+        QTest::mouseClick(Start(), Qt::LeftButton);
+        const QString titleWindow = title->Window()->windowTitle();
+        const QString mainWindow = title->MainWindow()->Window()->windowTitle();
+        const QString box = tk::ApplicationTitle();
+        QVERIFY2(mainWindow.simplified().isEmpty(), qPrintable("the main window's title: " + mainWindow));
+        QCOMPARE(box, QString("バイオリズム"));
+        // Compared as KWin compares them: white space simplified.
+        const QList<std::pair<QString, QString>> titles = {
+            {"the title window", titleWindow}, {"the main window", mainWindow}, {"the message box", box}};
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            for (qsizetype j = i + 1; j < titles.size(); ++j)
+                QVERIFY2(titles[i].second.simplified() != titles[j].second.simplified(),
+                         qPrintable(QString("%1 and %2 have the same title \"%3\": KWin numbers the second \"<2>\"")
+                                        .arg(titles[i].first, titles[j].first, titles[i].second)));
+        QCOMPARE(titleWindow, QString("バイオリズム　タイトル画面"));
     }
 
     void exitIconRequestsTheEndOnce() {
