@@ -104,7 +104,7 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-common
-    nsis nsis-common zip gzip tar git apt-utils
+    nsis nsis-common zip gzip tar git apt-utils osslsigncode
 )
 {
     echo "Format: biorhythm-buildinfo 1"
