@@ -86,14 +86,15 @@ clone() {
     git -C "$1" checkout --quiet --detach "$commit"
 }
 timed() {
-    local started=$SECONDS
+    local what=$1 started=$SECONDS
+    shift
     "$@"
-    log "$1 … took $((SECONDS - started)) s"
+    log "$what: $((SECONDS - started)) s"
 }
 
 # 2. Release A.
 clone "$work/a/biorhythm"
-timed env "${signed[@]}" "$work/a/biorhythm/tools/dev.sh" release >/dev/null
+timed "release A" env "${signed[@]}" "$work/a/biorhythm/tools/dev.sh" release >/dev/null
 a=$work/a/biorhythm/dist
 
 # 3. What a user checks, and that a change after signing is caught.
@@ -115,7 +116,7 @@ size=$(stat -c %s "$changed/$setup")
 printf 'X' | dd of="$changed/$setup" bs=1 seek=$((size / 2)) conv=notrunc status=none
 ! osslsigncode verify -CAfile "$keys/authenticode.pem" -in "$changed/$setup" >/dev/null 2>&1 ||
     fail "osslsigncode verifies a setup changed after signing"
-! (cd "$changed" && cp "$a/SHA256SUMS" . && sha256sum --quiet -c --ignore-missing SHA256SUMS 2>/dev/null) ||
+! (cd "$changed" && cp "$a/SHA256SUMS" . && sha256sum --quiet -c --ignore-missing SHA256SUMS >/dev/null 2>&1) ||
     fail "sha256sum -c accepts a setup changed after signing"
 log "release A: SHA256SUMS, its signature, InRelease and the setup's signature hold; a changed file fails each"
 
@@ -131,11 +132,11 @@ if [[ -n $plant ]]; then
     log "planted $(basename "$plant") in release B (its source archive differs too)"
 fi
 mkdir -p "$work/b/home"
-timed env -i PATH="$PATH" HOME="$work/b/home" USER=rebuilder LOGNAME=rebuilder \
-    TZ=Asia/Tokyo LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 BIORHYTHM_QT_CACHE="$qt_cache" \
+timed "release B" env -i PATH="$PATH" HOME="$work/b/home" USER=rebuilder LOGNAME=rebuilder \
+    TZ=Asia/Tokyo LANG=ja_JP.UTF-8 BIORHYTHM_QT_CACHE="$qt_cache" \
     bash -c 'umask 077 && exec "$0" release' "$work/b/elsewhere/deeper/biorhythm-rebuild/tools/dev.sh" >/dev/null
 b=$work/b/elsewhere/deeper/biorhythm-rebuild/dist
-tools/release_compare.sh "$a" "$b" || fail "release B, rebuilt elsewhere, is not release A (above)"
+BIORHYTHM_AUTHENTICODE_CA=$keys/authenticode.pem tools/release_compare.sh "$a" "$b" || fail "release B, rebuilt elsewhere, is not release A (above)"
 [[ -n $plant ]] && fail "the plant $(basename "$plant") changed nothing that the comparison saw"
 
 # 5. The next version: one more changelog entry, the one place where the
@@ -152,7 +153,7 @@ next=$(printf '%s' "$current" | awk -F. '{ printf "%d.%02d", $1, $2 + 1 }')
 } >"$work/changelog" && mv "$work/changelog" "$work/n/biorhythm/packaging/changelog.in"
 git -C "$work/n/biorhythm" -c user.name=release-check -c user.email=release-check@invalid \
     commit --quiet -a -m "Version $next, for the upgrade check"
-timed env "${signed[@]}" "$work/n/biorhythm/tools/dev.sh" release >/dev/null
+timed "release N" env "${signed[@]}" "$work/n/biorhythm/tools/dev.sh" release >/dev/null
 n=$work/n/biorhythm/dist
 log "release N: version $next"
 

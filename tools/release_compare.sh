@@ -10,6 +10,10 @@
 # Authenticode signature (*.sig), which is attached to the rebuilt setup
 # before that is compared, and the public key. Each file that differs is
 # named, with Debian's diffoscope's report of how, and the script fails.
+#
+#   BIORHYTHM_AUTHENTICODE_CA  the certificates to check the setup's
+#       signature against when attaching it (default: the system's CAs;
+#       CI's throwaway certificate is its own CA)
 # shellcheck source=SCRIPTDIR/lib/strict.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
 [[ $# -eq 2 ]] || { echo "usage: $0 PUBLISHED_DIST REBUILT_DIST" >&2; exit 2; }
@@ -32,8 +36,17 @@ while read -r hash file; do
     ours=$rebuilt/$file
     if [[ -f $published/$file.sig && -f $ours ]]; then
         # The rebuilt setup is unsigned: the published signature goes on it.
-        osslsigncode attach-signature -sigin "$published/$file.sig" -in "$ours" \
-            -out "$scratch/attached" >/dev/null || { differing+=("$file"); continue; }
+        # osslsigncode checks that the signature fits the file as it attaches it.
+        ca=()
+        [[ -n ${BIORHYTHM_AUTHENTICODE_CA:-} ]] && ca=(-CAfile "$BIORHYTHM_AUTHENTICODE_CA")
+        rm -f "$scratch/attached"
+        if ! osslsigncode attach-signature "${ca[@]}" -sigin "$published/$file.sig" -in "$ours" \
+            -out "$scratch/attached" >"$scratch/attach.log" 2>&1; then
+            grep -iE "mismatch|error|fail" "$scratch/attach.log" >&2 || true
+            echo "DIFFERS: $file: the published signature does not attach to the rebuilt setup (above)" >&2
+            differing+=("$file")
+            continue
+        fi
         ours=$scratch/attached
     fi
     if [[ ! -f $ours ]]; then
