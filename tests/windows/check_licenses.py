@@ -98,10 +98,15 @@ with zipfile.ZipFile(zip_path) as z:
             fail(f"{zip_path}: {name} differs from the folder's")
 
 # Qt's third-party code, placed by the table and by the Qt that was built.
-features = {}
-for header in glob.glob(os.path.join(qt_include, "**", "*config*.h"), recursive=True):
+# (qconfig-bootstrapped.h is the configuration of Qt's own build tools.)
+features, defined_in = {}, {}
+for header in sorted(glob.glob(os.path.join(qt_include, "**", "*config*.h"), recursive=True)):
+    if os.path.basename(header) == "qconfig-bootstrapped.h":
+        continue
     for name, value in re.findall(r"^#define QT_FEATURE_(\w+) (-?1)$", open(header).read(), re.M):
-        features[name] = value == "1"
+        if features.get(name, value == "1") != (value == "1"):
+            fail(f"Qt's feature {name} is {value} in {header}, not in {defined_in[name]}")
+        features[name], defined_in[name] = value == "1", header
 if len(features) < 100:
     fail(f"{qt_include}: only {len(features)} Qt features found in its *config*.h headers")
 placed = set(licenses.QT_THIRD_PARTY) | set(licenses.QT_NOT_SHIPPED)
