@@ -1,8 +1,9 @@
 ; The Windows installer: Japanese, for the current user only, so it needs
 ; no administrator rights. It installs into the user's own program folder,
-; adds a Start-menu entry and registers the uninstaller where Windows lists
-; installed programs. The uninstaller removes every file, the shortcut and
-; the registry key again.
+; adds a Start-menu entry, and one beside it that opens the index of the
+; licences (licenses\index.txt, in Notepad), and registers the uninstaller
+; where Windows lists installed programs. The uninstaller removes every
+; file, the shortcuts and the registry key again.
 ;
 ; packaging/windows/CMakeLists.txt runs it (target windows_installer) with
 ; VERSION, VERSION_QUAD, APP_ID, PUBLISHER, STAGE (the program's folder),
@@ -24,6 +25,8 @@ SetDateSave off
 !include "LogicLib.nsh"
 
 !define PRODUCT "バイオリズム"
+; The Start-menu entry of the licences, next to the program's.
+!define LICENSES_LINK "$SMPROGRAMS\${PRODUCT} ライセンス.lnk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
 
 Name "${PRODUCT}"
@@ -84,6 +87,7 @@ Section
     !include "${FILE_LISTS}/install-files.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\biorhythm.exe" "" "$INSTDIR\biorhythm.exe" 0
+    CreateShortcut "${LICENSES_LINK}" "$INSTDIR\licenses\index.txt"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -100,6 +104,7 @@ SectionEnd
 
 Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "${LICENSES_LINK}"
     !include "${FILE_LISTS}/uninstall-files.nsh"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

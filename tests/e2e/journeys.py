@@ -130,9 +130,17 @@ def frames(ui):
 
 # ---- Windows: the installer ---------------------------------------------------------
 
-SHIPPED = sorted(["Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "biorhythm.exe", "imageformats/qico.dll",
-                  "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll", "platforms/qwindows.dll",
-                  "qt.conf", "translations/qtbase_ja.qm"])
+def shipped_files():
+    """Every file of the Windows program, its licences among them: the
+    licence table's (packaging/windows/licenses.py)."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location("licenses", os.path.join(ROOT, "packaging", "windows", "licenses.py"))
+    table = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(table)
+    return table.shipped_files()
+
+
+SHIPPED = shipped_files()
 UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\io.github.biorhythm.biorhythm"
 
 
@@ -163,6 +171,8 @@ def installer(ui):
     shortcut = os.path.join(wine.profile(), "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
                             "バイオリズム.lnk")
     require(os.path.isfile(shortcut), "no Start-menu entry バイオリズム.lnk")
+    licences_shortcut = os.path.join(os.path.dirname(shortcut), "バイオリズム ライセンス.lnk")
+    require(os.path.isfile(licences_shortcut), "no Start-menu entry バイオリズム ライセンス.lnk")
     key = wine.registry(work, UNINSTALL_KEY)
     values = dict(re.findall(r'^"([^"]+)"=(.*)$', key, re.M))
     for name, value in (("DisplayName", '"バイオリズム"'), ("DisplayVersion", '"1.00"'),
@@ -191,6 +201,7 @@ def installer(ui):
     wine.restart(work)
     require(not os.path.exists(folder), f"the program's folder is left: {os.listdir(folder) if os.path.isdir(folder) else folder}")
     require(not os.path.exists(shortcut), "the Start-menu entry is left")
+    require(not os.path.exists(licences_shortcut), "the Start-menu entry of the licences is left")
     left = [line for line in wine.registry(work).splitlines() if "biorhythm" in line.lower() or "バイオリズム" in line]
     require(not left, f"the registry still names the program: {left[:5]}")
     new = sorted(wine.files() - before)
