@@ -7,7 +7,9 @@
 #     with those keys;
 #  3. checks what a user checks: sha256sum -c, gpgv over SHA256SUMS and the
 #     apt repository's InRelease, osslsigncode verify on the setup; and that
-#     a file changed after signing fails each of them;
+#     a file changed after signing fails each of them; and that the Qt
+#     source it ships is the version its Qt DLLs report
+#     (tools/check_qt_source.py);
 #  4. release B, as a rebuilder makes it: another clone in another folder,
 #     unsigned, with another HOME, user name, time zone, locale and umask
 #     (and ccache off, as in every release); tools/release_compare.sh then
@@ -119,6 +121,7 @@ printf 'X' | dd of="$changed/$setup" bs=1 seek=$((size / 2)) conv=notrunc status
 ! (cd "$changed" && cp "$a/SHA256SUMS" . && sha256sum --quiet -c --ignore-missing SHA256SUMS >/dev/null 2>&1) ||
     fail "sha256sum -c accepts a setup changed after signing"
 log "release A: SHA256SUMS, its signature, InRelease and the setup's signature hold; a changed file fails each"
+/usr/bin/python3 tools/check_qt_source.py "$a" || fail "release A's Qt source is not that of its Qt DLLs"
 
 # 4. Release B, as someone else rebuilds it.
 clone "$work/b/elsewhere/deeper/biorhythm-rebuild"
