@@ -20,7 +20,7 @@ import re
 import subprocess
 import time
 
-from desktop import App, settle
+from desktop import App, NotOffered, require, settle
 from session import RUN_TAG, Failure, wait_for
 from x11 import X11
 
@@ -138,10 +138,18 @@ class Wine(X11):
         settle(0.5)
 
     def focused(self, window):
-        return None                              # Wine keeps the focus to itself
+        raise NotOffered("without a window manager the harness gives every window it finds the X focus "
+                         "itself, so the X focus does not say where the program put it")
 
     def click(self, window, x, y, button=1):
-        super().click(window, x, y, button)
+        # A press held as long as a person holds it: an instant click was
+        # sometimes lost under Wine.
+        self.x(["xdotool", "mousemove", "--window", window.id, str(x), str(y)])
+        settle(0.05)
+        self.x(["xdotool", "mousedown", str(button)])
+        settle(0.08)
+        self.x(["xdotool", "mouseup", str(button)])
+        settle(0.15)
         if self.variant.input_method:
             # A click that ends a composition makes Qt commit it and cancel
             # it in the input method (ImmNotifyIME CPS_CANCEL), which Wine
@@ -173,6 +181,39 @@ class Wine(X11):
         wait_for(f"what {name} started to end", lambda: not self.session.tagged(run), seconds=seconds)
         return process.returncode
 
+    def start_windows_program(self, exe, log):
+        """A Windows program started in the prefix, in the background (an
+        installer a user walks through)."""
+        return self.session.spawn(["wine", exe], log)
+
+    def window_named(self, title, what):
+        """The largest visible window of that title, whichever program shows
+        it (an uninstaller runs from a copy of itself), given the focus."""
+        window = wait_for(f"{what} (a window named {title})",
+                          lambda: max(self.windows_named(title), key=lambda w: w.w * w.h, default=None), seconds=60)
+        self.window_shown(window)
+        return window
+
+    def install(self, setup, work):
+        """The installer run silently (/S), for the Windows user alone;
+        returns the folder it installed into."""
+        require(self.run_to_end([setup, "/S"], work, "setup") == 0, "the silent install failed")
+        folder = os.path.join(self.profile(), "AppData", "Local", "Programs", "Biorhythm")
+        require(os.path.isfile(os.path.join(folder, "biorhythm.exe")), f"no biorhythm.exe in {folder} after the install")
+        return folder
+
+    def uninstall(self, folder, work):
+        """The uninstaller run silently (/S), then Windows' restart: the
+        uninstaller runs from a copy of itself in %TEMP%, which Windows
+        deletes at the next restart."""
+        require(self.run_to_end([os.path.join(folder, "uninstall.exe"), "/S"], work, "uninstall") == 0,
+                "the silent uninstall failed")
+        self.restart(work)
+
+    def start_menu(self):
+        """The Windows user's Start-menu folder of programs."""
+        return os.path.join(self.profile(), "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+
     def drive_c(self):
         return os.path.join(self.session.env["WINEPREFIX"], "drive_c")
 
@@ -188,20 +229,39 @@ class Wine(X11):
             found.update(os.path.relpath(os.path.join(folder, n), self.drive_c()) for n in names)
         return found
 
-    def registry(self, work, key=None):
-        """The registry (or one key of it) as regedit exports it: the text
-        of a .reg file, with the server's values as they are now."""
+    # A key that every prefix of the harness has (set_scale writes it): an
+    # export without it is not the whole registry.
+    ALWAYS_THERE = r"[HKEY_CURRENT_USER\Control Panel\Desktop]"
+
+    def registry(self, work):
+        """The whole registry as regedit exports it: the text of a .reg
+        file, with the server's values as they are now. Fails unless regedit
+        ends with 0 and the export holds a key that is always there."""
         out = os.path.join(work, "registry.reg")
         if os.path.exists(out):
             os.remove(out)
         windows_out = "Z:" + out.replace("/", "\\")
-        self.run_to_end(["regedit", "/E", windows_out] + ([key] if key else []), work, "regedit")
-        if not os.path.exists(out):
-            return ""
+        status = self.run_to_end(["regedit", "/E", windows_out], work, "regedit")
+        if status != 0 or not os.path.exists(out):
+            raise Failure(f"regedit could not export the registry to {windows_out} (status {status}, "
+                          f"{'a' if os.path.exists(out) else 'no'} file): see {os.path.join(work, 'regedit.log')}")
         with open(out, "rb") as exported:
             data = exported.read()
         text = data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8", errors="replace")
-        return text.replace("\r\n", "\n")
+        text = text.replace("\r\n", "\n")
+        if self.ALWAYS_THERE not in text:
+            raise Failure(f"regedit's export has no {self.ALWAYS_THERE}: not the whole registry ({out})")
+        return text
+
+    def registry_key(self, work, key):
+        """The values of one key, {name: value as .reg writes it}, from the
+        whole registry; None where the key is not there."""
+        text = self.registry(work)
+        header = f"[{key}]\n"
+        if header not in text:
+            return None
+        section = text[text.index(header) + len(header):].split("\n\n", 1)[0]
+        return dict(re.findall(r'^"([^"]+)"=(.*)$', section, re.M))
 
     def restart(self, work):
         """Windows' restart (wineboot -r): what was left to delete then goes."""
