@@ -152,17 +152,12 @@ class Platform:
         compositor's close)."""
         raise NotImplementedError
 
-    def input_mark(self, app):
-        """Where the platform's input method can lose a confirmed
-        composition before the program sees it (wine.py says why): a mark
-        of what it has done so far, for lost_confirmation(). None where it
-        cannot."""
-        return None
-
-    def lost_confirmation(self, app, mark):
-        """Whether the platform's input method, since the mark, ended a
-        composition without handing its result to the program."""
-        return False
+    def confirm_composition(self, app, key):
+        """Presses the key that confirms a composition. Returns None, or
+        where the platform's own input method can lose a confirmation
+        before the program sees it (Wine: wine.py), why the platform's
+        trace proves that it did."""
+        self.keys(key)
 
     # ---- The screen -----------------------------------------------------------
 

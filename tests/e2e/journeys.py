@@ -67,8 +67,7 @@ def reopen(ui):
     ui.decide()
     for by in ("icon", "desktop"):
         ui.close_main(by)
-        ui.where_offered("the focus back on the title window", lambda: wait_for(
-            "the focus back on the title window", lambda: ui.platform.focused(ui.title), seconds=5))
+        ui.expect_focus(ui.title, "the focus back on the title window")
         main = ui.start()
         shot = ui.shoot(main, f"reopened-{by}")
         require(shot.only(50, 400, layout.NAVY), f"the reopened main window shows a chart: {shot.path}")
@@ -88,8 +87,7 @@ def input_error(ui):
     ui.press(layout.BOXES[5])
     ui.keys("Return")          # commits the empty month; 決定 appears with the focus
     ui.keys("Return")          # 決定
-    box = wait_for("the warning box after 決定", lambda: next(iter(ui.other_windows()), None), seconds=10)
-    ui.platform.window_shown(box)
+    box = ui.wait_other_window("the warning box after 決定")
     name = ui.platform.window_name(box)
     require(name == layout.MESSAGE_CAPTION, f"the warning box's caption is {name!r}, not {layout.MESSAGE_CAPTION!r}")
     shot = ui.shoot(box, "warning")
@@ -250,22 +248,21 @@ def confirm_with_enter(ui, entry, box):
     lost = 0
     while True:
         type_composition(ui, entry, box)
-        mark = ui.platform.input_mark(ui.app)
-        ui.keys("Return")
-        if lost < TYPINGS - 1 and ui.platform.lost_confirmation(ui.app, mark):
+        why = ui.platform.confirm_composition(ui.app, "Return")
+        if why and lost < TYPINGS - 1:
             lost += 1
-            ui.log(f"the input method never handed over {entry!r} confirmed in {box.name} "
-                   f"(Wine's reset; see wine.py): typed again")
+            ui.log(f"{entry!r} confirmed in {box.name} never reached the program ({why}): typed again")
             continue
         ui.wait_picture(ui.main, f"confirmed-{box.name}", f"{entry} confirmed in {box.name}",
                         lambda shot: confirmed(shot, box), seconds=5)
         return lost
 
 
-# How often one entry may be typed when each loss is the platform's own:
-# Wine 8 with fcitx5 lost a third to a half of the confirmations on a
-# loaded machine, up to fifteen of them in a row (wine.py says why).
-TYPINGS = 40
+# How often one entry may be typed when each loss is provably the
+# platform's own (wine.py): at the highest loss rate measured, 103 of 183
+# (docs/ci.md), twenty losses of one entry in a row come about once in
+# 100,000 entries (0.56 ** 20); more than that is no longer Wine's chance.
+TYPINGS = 20
 
 
 def full_width(text):

@@ -80,6 +80,17 @@ class UI:
     def wait_gone(self, window, what, seconds=5):
         wait_for(what, lambda: window.id not in {w.id for w in self.windows()}, seconds=seconds)
 
+    def wait_other_window(self, what, seconds=10):
+        """A window of the program besides the two (a message box)."""
+        window = wait_for(what, lambda: next(iter(self.other_windows()), None), seconds=seconds)
+        self.platform.window_shown(window)
+        return window
+
+    def expect_focus(self, window, what):
+        """The window has the keyboard focus within 5 s, where the platform
+        can tell."""
+        self.where_offered(what, lambda: wait_for(what, lambda: self.platform.focused(window), seconds=5))
+
     def other_windows(self):
         known = {w.id for w in (self.title, self.main) if w}
         return [w for w in self.windows() if w.id not in known]
