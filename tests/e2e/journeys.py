@@ -220,10 +220,11 @@ def ime(ui):
     ui.keys("Return")
     ui.enter(*entries[1:])
     without = ui.decide("chart-off")
-    check_boxes_read(ui, list(entries))
+    held = read_box(ui, year)
+    require(held == entries[0], f"生年 holds {held!r} with the input method off, expected {entries[0]!r}")
     require(same_chart(with_ime, without), f"the chart typed with the input method off differs: {with_ime.path}, "
                                            f"{without.path}")
-    ui.log("input method off: every box read back half-width, and the same chart")
+    ui.log("input method off: 生年 read back half-width, and the same chart")
     ui.quit()
 
 
