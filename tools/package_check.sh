@@ -159,7 +159,12 @@ exec env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=$WORK/home \
     chroot "$(realpath "$fresh/root")" /usr/bin/biorhythm "\$@"
 EOF
 chmod +x "$WORK/biorhythm"
-in_fresh --outside -- /usr/bin/python3 tests/e2e/e2e.py run chart x11 --program "$WORK/biorhythm" ||
+# The harness reads the windows' layout from the sources' own build
+# (tests/e2e/layout_dump.cpp); the package build has no tests.
+[[ -f build/CMakeCache.txt ]] || cmake --preset default >/dev/null
+cmake --build --preset default --target e2e_layout >/dev/null
+in_fresh --outside -- /usr/bin/python3 tests/e2e/e2e.py run chart x11 --program "$WORK/biorhythm" \
+    --layout "$PWD/build/tests/e2e/layout.json" ||
     fail "the installed program failed the journey (above)"
 log "the installed /usr/bin/biorhythm passed the chart journey"
 

@@ -21,7 +21,11 @@
 #  6. tools/package_check.sh with A's and N's apt repositories: installed
 #     with apt into a fresh Debian 13 through a sources entry with
 #     signed-by, refused with a wrong key, run, upgraded to N with apt
-#     upgrade, purged.
+#     upgrade, purged;
+#  7. the upgrade journey under Wine (tests/e2e): A's setup, then N's over
+#     it, leave one program, one Start-menu entry and one uninstall entry,
+#     with N's version. It reads the windows' layout from the Windows
+#     build's folder (tools/dev.sh windows, which CI runs before this leg).
 #
 #   tools/release_check.sh [--plant PATCH]
 #       PATCH is applied to B alone (see tests/plants/): the leg must fail
@@ -58,6 +62,8 @@ case ${1:-} in
 esac
 
 [[ $(id -u) -eq 0 ]] || fail "run it as root: the package check enters chroots"
+windows_layout=$checkout/build-windows/tests/e2e/layout.json
+[[ -f $windows_layout ]] || fail "no $windows_layout: run tools/dev.sh windows first (the upgrade journey reads it)"
 tools/setup.sh release
 [[ -z $(git status --porcelain --untracked-files=no) ]] ||
     fail "the checkout has uncommitted changes: the releases are made from the commit"
@@ -164,4 +170,10 @@ log "release N: version $next"
 # upgraded to N.
 BIORHYTHM_APT_REPOSITORY=$a BIORHYTHM_APT_NEXT=$n BIORHYTHM_APT_WRONG_KEY=$keys/wrong.gpg \
     tools/package_check.sh || fail "the package check from the apt repository failed (above)"
-log "passed: A reproduced by B, signatures checked, apt install, wrong key refused, apt upgrade to $next"
+
+# 7. The Windows upgrade, under Wine.
+/usr/bin/python3 tests/e2e/e2e.py run upgrade wine --layout "$windows_layout" \
+    --setup "$a/$setup" --next-setup "$n/${setup/$current/$next}" --keep "$checkout/build-release-check/upgrade.wine" ||
+    fail "the Windows upgrade from $current to $next failed (above)"
+log "passed: A reproduced by B, signatures checked, apt install, wrong key refused, apt upgrade and" \
+    "Windows upgrade to $next"

@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
-# Takes the pictures for the documentation from the real program, through
-# the end-to-end harness (its "screenshots" journey, tests/e2e/journeys.py):
-#   docs/screenshot-title.png  the title window
-#   docs/screenshot-main.png   the main window as it opens
-#   docs/screenshot-chart.png  the chart for a birth on 昭和55 (1980) 5/15
-#                              at 12 o'clock, for October 2005
+# Takes the pictures of the program's windows for the documentation
+# (tools/screenshots.py windows, which says which):
 #
 #   tools/screenshots.sh [BINARY [PLATFORM]]
 #
@@ -12,11 +8,11 @@
 # screen scaled by 2, pictures named screenshot-*-2x.png). A BINARY ending
 # in .exe is the Windows build, run under Wine (PLATFORM wine, pictures
 # named screenshot-*-windows.png). Builds nothing; build the program first.
+# The installer's pages: tools/screenshots.py installer --setup SETUP.exe.
 # shellcheck source=SCRIPTDIR/lib/strict.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 binary=${1:-$root/build/src/biorhythm}
-platform=${2:-x11}
-[[ $binary == *.exe ]] && platform=${2:-wine}
-[[ -e $binary ]] || { echo "error: $binary does not exist (build the program first)" >&2; exit 2; }
-exec /usr/bin/python3 "$root/tests/e2e/e2e.py" run screenshots "$platform" --program "$binary" --out "$root/docs"
+args=(windows --program "$binary")
+[[ -n ${2:-} ]] && args+=(--platform "$2")
+exec /usr/bin/python3 "$root/tools/screenshots.py" "${args[@]}"

@@ -4,10 +4,10 @@ window at any scale. The expected places are worked out below from the
 chart's geometry, not taken from the program."""
 import math
 
-from layout import GREEN, MAIN_SIZE, NAVY, RED, WHITE, YELLOW
+import layout
+from layout import GREEN, NAVY, RED, WHITE, YELLOW
 from session import Failure
 
-WIDTH, HEIGHT = MAIN_SIZE
 AXIS_Y = 400
 GRID_X = list(range(120, 741, 20))        # 32 vertical lines for a 31-day month
 GRID_ROWS = (210, 590)                    # above and below the curves
@@ -31,8 +31,9 @@ def line_width(scale):
 
 def check_worked_example_chart(shot):
     """Grid, axis, the three curves, the day numbers and the title."""
-    if shot.size != MAIN_SIZE:
-        raise Failure(f"{shot.path}: {shot.size} layout pixels, not the main window's {MAIN_SIZE}")
+    if shot.size != layout.MAIN_SIZE:
+        raise Failure(f"{shot.path}: {shot.size} layout pixels, not the main window's {layout.MAIN_SIZE}")
+    width = layout.MAIN_SIZE[0]
     widest = line_width(shot.scale)
 
     # Grid: 32 yellow lines at x = 120, 140, ..., 740.
@@ -45,13 +46,13 @@ def check_worked_example_chart(shot):
 
     # Axis: yellow across the window at y=400, one layout pixel high. At
     # the window's edges the focus frame lies beside it.
-    for x in (0, 50, 90, 850, WIDTH - 1):
+    for x in (0, 50, 90, 850, width - 1):
         runs = shot.runs(x, YELLOW, across=False)
         at_axis = [(start, w) for start, w in runs if abs(start - AXIS_Y) <= 1]
         if len(at_axis) != 1 or at_axis[0][0] != AXIS_Y or at_axis[0][1] > widest:
             raise Failure(f"axis at x={x}: expected one yellow line at y={AXIS_Y}, at most {widest} device "
                           f"pixels high; yellow runs down that column: {runs} in {shot.path}")
-        if 2 <= x <= WIDTH - 3 and not (shot.only(x, AXIS_Y - 2, NAVY) and shot.only(x, AXIS_Y + 2, NAVY)):
+        if 2 <= x <= width - 3 and not (shot.only(x, AXIS_Y - 2, NAVY) and shot.only(x, AXIS_Y + 2, NAVY)):
             raise Failure(f"axis at x={x}: not navy two pixels above and below (thicker than a line?) in {shot.path}")
 
     # The curves at points where no other curve is near: 400 + 100 * value.

@@ -33,6 +33,11 @@ class Frame:
     detail: str = ""     # what the platform read, for the failure's message
 
 
+class NotOffered(Exception):
+    """What a platform cannot do or cannot tell, and why: the journey says
+    that the step was not checked there, instead of a made-up answer."""
+
+
 class App:
     """One start of the program."""
 
@@ -112,9 +117,9 @@ class Platform:
         manager has to be given the focus)."""
 
     def focused(self, window):
-        """Whether the window has the keyboard focus, or None where the
+        """Whether the window has the keyboard focus; NotOffered where the
         platform cannot tell."""
-        return None
+        raise NotOffered("the platform cannot tell which window has the focus")
 
     def window_name(self, window):
         """The window's title as the desktop has it."""
@@ -123,6 +128,11 @@ class Platform:
     def frame(self, app, window):
         """The window's Frame."""
         raise NotImplementedError
+
+    def fullscreen(self, app, window):
+        """The desktop's full screen and back: the window must come back at
+        its size. NotOffered where the harness has no way to ask for it."""
+        raise NotOffered("the harness has no full-screen command for this desktop")
 
     # ---- Input --------------------------------------------------------------------
 
@@ -142,21 +152,12 @@ class Platform:
         compositor's close)."""
         raise NotImplementedError
 
-    def clipboard(self):
-        """The clipboard's text, or None."""
-        return None
-
-    def input_mark(self, app):
-        """Where the platform's input method can lose a confirmed
-        composition before the program sees it (wine.py says why): a mark
-        of what it has done so far, for lost_confirmation(). None where it
-        cannot."""
-        return None
-
-    def lost_confirmation(self, app, mark):
-        """Whether the platform's input method, since the mark, ended a
-        composition without handing its result to the program."""
-        return False
+    def confirm_composition(self, app, key):
+        """Presses the key that confirms a composition. Returns None, or
+        where the platform's own input method can lose a confirmation
+        before the program sees it (Wine: wine.py), why the platform's
+        trace proves that it did."""
+        self.keys(key)
 
     # ---- The screen -----------------------------------------------------------
 

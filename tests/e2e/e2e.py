@@ -7,8 +7,8 @@ desktop, one journey at a time.
   e2e.py session start|stop PLATFORM DIR
                                     a platform's session (display, buses, ...)
                                     kept in DIR for the journeys that share it
-  e2e.py run JOURNEY PLATFORM --program PATH [--session DIR] [--work DIR]
-             [--keep DIR] [--setup SETUP.exe --zip ZIP]
+  e2e.py run JOURNEY PLATFORM --program PATH --layout JSON [--session DIR] [--work DIR]
+             [--keep DIR] [--setup SETUP.exe --zip ZIP] [--next-setup SETUP.exe]
                                     one journey; without --session in a
                                     session of its own, ended afterwards
   e2e.py within PLATFORM -- COMMAND...
@@ -32,8 +32,9 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True          # nothing written into the sources
 
+import layout                                 # noqa: E402
 from desktop import Variant                    # noqa: E402
-from journeys import JOURNEYS                  # noqa: E402
+from journeys import JOURNEYS, RELEASE_ONLY    # noqa: E402
 from picture import to_png                     # noqa: E402
 from session import Failure, Session           # noqa: E402
 from ui import UI                              # noqa: E402
@@ -74,7 +75,7 @@ def start_session(name, folder):
 def command_list(args):
     """Grouped by session, so that each session's journeys run together."""
     pairs = [(name, platform) for name, (_, platforms) in JOURNEYS.items() for platform in platforms
-             if platform_class(Variant.parse(platform)).windows_program == args.windows]
+             if platform_class(Variant.parse(platform)).windows_program == args.windows and name not in RELEASE_ONLY]
     sessions = list(dict.fromkeys(Variant.parse(platform).session_name for _, platform in pairs))
     for name, platform in sorted(pairs, key=lambda pair: sessions.index(Variant.parse(pair[1]).session_name)):
         print(name, platform)
@@ -94,10 +95,10 @@ def command_session(args):
         print(f"session {session.platform} in {session.folder}: {session.env.get('DISPLAY') or ''}"
               f"{session.env.get('WAYLAND_DISPLAY') or ''}")
     else:
-        try:
-            session = Session.load(args.dir)
-        except Failure:
+        if not Session.saved(args.dir):
+            print(f"no session in {args.dir}: its start failed or never ran; nothing to stop")
             return
+        session = Session.load(args.dir)
         session.stop()
         shutil.rmtree(args.dir, ignore_errors=True)
 
@@ -108,18 +109,30 @@ def command_run(args):
     function, platforms = JOURNEYS[args.journey]
     if args.platform not in platforms:
         print(f"note: {args.journey} is not meant for {args.platform} (it runs on {', '.join(platforms)})")
-    variant = Variant.parse(args.platform)
-    name = f"{args.journey}.{args.platform}"
-    work = args.work or tempfile.mkdtemp(prefix=f"biorhythm-e2e-{name}-")
+    return run(function, f"{args.journey}.{args.platform}", args.platform, args.program, args.layout,
+               session_folder=args.session, work=args.work, keep=args.keep,
+               artefacts={"setup": args.setup, "zip": args.zip, "next_setup": args.next_setup}, env=dict(e.split("=", 1) for e in args.env))
+
+
+def run(function, name, platform_name, program, layout_json, session_folder=None, work=None, keep=None,
+        artefacts=None, env=None):
+    """function(ui) on the platform, in the session kept in session_folder
+    or in one of its own; PASS or FAIL with the pictures and logs that tell
+    why. Returns the exit status. (tools/screenshots.py runs its own
+    functions through here too.)"""
+    layout.load(layout_json)
+    variant = Variant.parse(platform_name)
+    own_work = work is None
+    work = work or tempfile.mkdtemp(prefix=f"biorhythm-e2e-{name}-")
     os.makedirs(work, exist_ok=True)
     os.chmod(work, 0o755)            # a session of another user's lives in it, or writes to it
-    own = args.session is None
-    session = start_session(args.platform, os.path.join(work, "session")) if own else Session.load(args.session)
+    own = session_folder is None
+    session = start_session(platform_name, os.path.join(work, "session")) if own else Session.load(session_folder)
     platform = make_platform(session, variant)
     if session.user:
         session.give(work)
-    ui = UI(platform, os.path.abspath(args.program), work, name, dict(e.split("=", 1) for e in args.env))
-    ui.artefacts = {"setup": args.setup, "zip": args.zip, "out": args.out}
+    ui = UI(platform, os.path.abspath(program) if program else None, work, name, env)
+    ui.artefacts = artefacts or {}
     passed = False
     try:
         function(ui)
@@ -133,20 +146,20 @@ def command_run(args):
         ui.kill()
         if own:
             session.stop()
-    if args.keep:
-        shutil.rmtree(args.keep, ignore_errors=True)       # an earlier run's
+    if keep:
+        shutil.rmtree(keep, ignore_errors=True)       # an earlier run's
     if passed:
         print(f"PASS [{name}]")
-        if not args.work:
+        if own_work:
             shutil.rmtree(work, ignore_errors=True)
         return 0
     to_png(work)
     pictures = ui.pictures[-6:]
-    if args.keep:
+    if keep:
         # Out of a private /tmp (a chroot's is gone when its leg ends).
-        shutil.copytree(work, args.keep, ignore=shutil.ignore_patterns("session"))
-        pictures = [os.path.join(args.keep, os.path.relpath(path, work)) for path in pictures]
-        work = args.keep
+        shutil.copytree(work, keep, ignore=shutil.ignore_patterns("session"))
+        pictures = [os.path.join(keep, os.path.relpath(path, work)) for path in pictures]
+        work = keep
     print(f"[{name}] pictures and logs kept in {work}:", file=sys.stderr)
     for path in pictures:
         print(f"  picture: {path}", file=sys.stderr)
@@ -193,13 +206,14 @@ def main():
     run = commands.add_parser("run")
     run.add_argument("journey")
     run.add_argument("platform")
-    run.add_argument("--program", required=True)
+    run.add_argument("--program", help="the program to start (journeys that install it start the installed one)")
+    run.add_argument("--layout", required=True, help="the windows' layout as the build's layout_dump wrote it")
     run.add_argument("--session")
     run.add_argument("--work")
     run.add_argument("--keep", metavar="DIR", help="where a failed journey's pictures and logs are copied")
     run.add_argument("--setup")
     run.add_argument("--zip")
-    run.add_argument("--out", help="where the screenshots journey puts its pictures")
+    run.add_argument("--next-setup", help="the next version's setup, for the upgrade journey")
     run.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                      help="for every start of the program (WINEDEBUG=+imm, QT_LOGGING_RULES=...)")
     within = commands.add_parser("within")

@@ -1,7 +1,14 @@
-"""The program's windows as the journeys know them: sizes, the places of
-the controls they use, colours and accessible names, in layout pixels (1x).
-Written down here from the windows' layout, once for every journey and
-platform."""
+"""The program's windows as the journeys know them, in layout pixels (1x):
+sizes, the places of the controls they use and their accessible names,
+read from the program itself. The build's layout_dump (layout_dump.cpp)
+builds both windows on Qt's offscreen platform and writes them as JSON;
+e2e.py loads it (--layout) before a journey runs. No place or size is
+written here.
+
+What is written here is what the journeys expect to see, and the program
+does not say: colours, the message box's caption, the worked example's
+entries and its chart's title."""
+import json
 from dataclasses import dataclass
 
 
@@ -19,51 +26,7 @@ class Control:
         return self.x + self.w // 2, self.y + self.h // 2
 
 
-TITLE_SIZE = (802, 632)
-MAIN_SIZE = (959, 687)
-
-TITLE_NAME = "バイオリズム"          # the title window's accessible name
-MAIN_NAME = "バイオリズム計算"       # the main window's
 MESSAGE_CAPTION = "バイオリズム"     # the input error's message box
-
-# The title window.
-START = Control("Command1", 664, 464, 65, 49, "開始：バイオリズムの計算画面を開く")
-EXIT = Control("Image1", 712, 16, 32, 32, "終了")
-
-# The main window.
-BIRTH_ERAS = {
-    "大正": Control("Command1", 96, 40, 49, 25, "生年を大正で入力"),
-    "昭和": Control("Command2", 160, 40, 49, 25, "生年を昭和で入力"),
-    "平成": Control("Command3", 224, 40, 49, 25, "生年を平成で入力"),
-    "西暦": Control("Command4", 288, 40, 57, 25, "生年を西暦で入力"),
-}
-TARGET_ERAS = {
-    "大正": Control("Command5", 456, 40, 57, 25, "求める年を大正で入力"),
-    "昭和": Control("Command6", 528, 40, 49, 25, "求める年を昭和で入力"),
-    "平成": Control("Command7", 592, 40, 49, 25, "求める年を平成で入力"),
-    "西暦": Control("Command8", 656, 40, 57, 25, "求める年を西暦で入力"),
-}
-BOXES = [
-    Control("Text1", 96, 88, 49, 18, "生まれた年（入力後Enter）"),
-    Control("Text2", 160, 88, 49, 18, "生まれた月（入力後Enter）"),
-    Control("Text3", 224, 88, 33, 18, "生まれた日（入力後Enter）"),
-    Control("Text4", 288, 88, 49, 18, "生まれた時刻、時間単位（入力後Enter）"),
-    Control("Text5", 448, 96, 49, 18, "求める年（入力後Enter）"),
-    Control("Text6", 520, 96, 41, 18, "求める月（入力後Enter）"),
-]
-DECIDE = Control("Command9", 728, 96, 57, 41, "決定：グラフを描く")
-RECALCULATE = Control("Command10", 816, 560, 57, 41, "再計算：入力をやり直す")
-CLOSE = Control("Image3", 744, 16, 32, 32, "閉じる")
-CHART = Control("Picture1", 0, 0, 959, 687, "バイオリズムのグラフ")
-
-# Labels a screen reader reads by their captions, with what they stand for
-# as their description.
-LABEL_DESCRIPTIONS = {
-    "暦年": "生まれた年", "暦月": "生まれた月", "暦日": "生まれた日", "時刻": "生まれた時刻",
-    "＋側": "グラフの上半分はプラス側", "－側": "グラフの下半分はマイナス側",
-    "身体リズム": "赤の線は身体リズム（23日周期）", "感情リズム": "白の線は感情リズム（28日周期）",
-    "知性リズム": "緑の線は知性リズム（33日周期）",
-}
 
 # Colours.
 NAVY = (0, 0, 128)
@@ -74,8 +37,50 @@ RED = (255, 0, 0)
 COMPOSITION = (255, 236, 160)      # the tint under an input method's composition
 
 # The worked example: born 1980-05-15 at 12:00 (西暦), charted for October
-# 2005 (西暦). Its summary, as the chart's description, is in
-# tests/support/worked_example.h.
+# 2005 (西暦). Its summary, as the chart's description, comes with the
+# layout (WORKED_EXAMPLE_SUMMARY).
 WORKED_EXAMPLE_BIRTH = ("1980", "5", "15", "12")
 WORKED_EXAMPLE_TARGET = ("2005", "10")
 WORKED_EXAMPLE_TITLE = "グレゴリオ暦（西暦） 2005年 10月のバイオリズム"
+
+# Set by load(): TITLE_SIZE, MAIN_SIZE, TITLE_NAME, MAIN_NAME, START, EXIT,
+# BIRTH_ERAS, TARGET_ERAS (by caption), BOXES (Text1..Text6), DECIDE,
+# RECALCULATE, CLOSE, LABELS ([(caption, description)]) and
+# WORKED_EXAMPLE_SUMMARY.
+_LOADED = {}
+
+
+def load(path):
+    """Reads the layout that layout_dump wrote."""
+    with open(path, encoding="utf-8") as saved:
+        data = json.load(saved)
+    windows = {}
+    for which in ("title", "main"):
+        window = data[which]
+        windows[which] = {c["name"]: c for c in window["controls"]}
+        _LOADED[f"{which.upper()}_SIZE"] = (window["w"], window["h"])
+        _LOADED[f"{which.upper()}_NAME"] = window["accessible"]
+    title, main = windows["title"], windows["main"]
+
+    def control(window, name):
+        row = window[name]
+        return Control(name, row["x"], row["y"], row["w"], row["h"], row["accessible"])
+
+    def eras(names):
+        return {main[n]["caption"]: control(main, n) for n in names}
+    _LOADED.update(
+        START=control(title, "Command1"), EXIT=control(title, "Image1"),
+        BIRTH_ERAS=eras(["Command1", "Command2", "Command3", "Command4"]),
+        TARGET_ERAS=eras(["Command5", "Command6", "Command7", "Command8"]),
+        BOXES=[control(main, f"Text{n}") for n in range(1, 7)],
+        DECIDE=control(main, "Command9"), RECALCULATE=control(main, "Command10"), CLOSE=control(main, "Image3"),
+        LABELS=[(c["caption"], c["description"]) for c in main.values()
+                if c["name"].startswith("Label") and c["caption"] and c["description"]],
+        WORKED_EXAMPLE_SUMMARY=data["worked_example_summary"])
+
+
+def __getattr__(name):
+    try:
+        return _LOADED[name]
+    except KeyError:
+        raise AttributeError(f"layout.{name}: not in the layout{'' if _LOADED else ' (none loaded)'}") from None

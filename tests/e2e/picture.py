@@ -8,6 +8,7 @@ Counts of pixels are given back in layout pixels (device pixels / scale²).
 """
 import math
 import os
+import struct
 import subprocess
 
 
@@ -40,6 +41,33 @@ class Picture:
         if len(pixels) != 3 * width * height:
             raise ValueError("PPM data cut short")
         return cls(width, height, pixels, scale)
+
+    @classmethod
+    def from_bmp(cls, path):
+        """From a 24-bit bottom-up BMP, as the program's and the installer's
+        pictures are stored (assets/*.bmp)."""
+        with open(path, "rb") as bmp:
+            data = bmp.read()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+        if data[:2] != b"BM" or bits != 24 or height <= 0:
+            raise ValueError(f"{path}: not a 24-bit bottom-up BMP")
+        stride = (width * 3 + 3) & ~3
+        rows = []
+        for y in range(height - 1, -1, -1):
+            bgr = data[offset + y * stride:offset + y * stride + 3 * width]
+            rgb = bytearray(len(bgr))
+            rgb[0::3], rgb[1::3], rgb[2::3] = bgr[2::3], bgr[1::3], bgr[0::3]
+            rows.append(bytes(rgb))
+        return cls(width, height, b"".join(rows))
+
+    def starts_with(self, other):
+        """Whether the other picture lies at this one's top-left corner,
+        device pixel for device pixel."""
+        row = 3 * other.width
+        return self.width >= other.width and self.height >= other.height and all(
+            self.rgb[3 * y * self.width:3 * y * self.width + row] == other.rgb[y * row:(y + 1) * row]
+            for y in range(other.height))
 
     def ppm(self):
         return b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb

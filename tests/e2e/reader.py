@@ -54,13 +54,17 @@ class Tree:
         self.a = atspi(session)
         self.app = app
         self.button = push_button_role()
+        # What a wait on the tree takes for "not there yet": an object gone
+        # or not yet exported, which pyatspi reports as a GLib error.
+        from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+        self.not_yet = (GLib.Error,)
 
     def root(self):
         desktop = self.a.Registry.getDesktop(0)
 
         def ours():
             return next((a for a in self.children(desktop) if a.get_process_id() == self.app.pid), None)
-        return wait_for("the program on the accessibility bus", ours, seconds=20)
+        return wait_for("the program on the accessibility bus", ours, seconds=20, tolerate=self.not_yet)
 
     @staticmethod
     def children(obj):
@@ -77,18 +81,17 @@ class Tree:
     def window(self, name):
         """A top-level window by its name: Qt's window role is AT-SPI's frame."""
         return wait_for(f"the window {name!r} in the accessibility tree", lambda: next(
-            (w for w in self.children(self.root()) if w.name == name and w.getRoleName() == "frame"), None))
+            (w for w in self.children(self.root()) if w.name == name and w.getRoleName() == "frame"), None),
+            tolerate=self.not_yet)
+
+    def find_all(self, root, role, name):
+        """The shown objects of that role (None: any) and name."""
+        return [obj for obj in self.walk(root) if (role is None or obj.getRoleName() == role) and obj.name == name
+                and "showing" in self.states(obj)]
 
     def find(self, root, role, name):
-        """The shown object of that role (None: any) and name."""
-        for obj in self.walk(root):
-            if (role is None or obj.getRoleName() == role) and obj.name == name and "showing" in self.states(obj):
-                return obj
-        return None
-
-    def focused(self, root):
-        """The focused object under root, if any."""
-        return next((o for o in self.walk(root) if "focused" in self.states(o)), None)
+        """The first shown object of that role (None: any) and name."""
+        return next(iter(self.find_all(root, role, name)), None)
 
     def actions(self, obj):
         action = obj.queryAction()

@@ -33,22 +33,30 @@ class Failure(Exception):
     """What a journey saw go wrong; the test fails with this message."""
 
 
-def wait_for(what, probe, seconds=10, interval=0.1, tolerate=Exception):
+def wait_for(what, probe, seconds=10, interval=0.1, tolerate=()):
     """Calls probe until it returns something true and returns that; fails
-    after `seconds`. The exceptions `tolerate` names count as "not yet"
-    (windows and accessible objects come and go); Failure never does."""
+    after `seconds`. Only the exceptions `tolerate` names count as "not
+    there yet" (a window gone, an accessible object not yet exported); any
+    other, a bug of the probe's included, ends the test with its traceback."""
+    found = within(probe, seconds, interval, tolerate)
+    if not found:
+        raise Failure(f"{what}: not within {seconds} s")
+    return found
+
+
+def within(probe, seconds, interval=0.1, tolerate=()):
+    """What probe returns once it is true, or None after `seconds`: for a
+    wait that may run out, whose caller then says what follows."""
     deadline = time.monotonic() + seconds
     while True:
         try:
             found = probe()
-        except Failure:
-            raise
-        except tolerate:  # pylint: disable=broad-except
+        except tolerate:
             found = None
         if found:
             return found
         if time.monotonic() > deadline:
-            raise Failure(f"{what}: not within {seconds} s")
+            return None
         time.sleep(interval)
 
 
@@ -190,6 +198,10 @@ class Session:
         with open(self.path("session.json"), "w", encoding="utf-8") as out:
             json.dump({"platform": self.platform, "user": self.user, "tag": self.tag, "env": self.env,
                        "state": self.state}, out, indent=1, ensure_ascii=False)
+
+    @staticmethod
+    def saved(folder):
+        return os.path.exists(os.path.join(folder, "session.json"))
 
     @classmethod
     def load(cls, folder):

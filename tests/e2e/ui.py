@@ -5,7 +5,7 @@ the windows read at the layout's pixels, and the program's end."""
 import os
 
 import layout
-from desktop import require, settle
+from desktop import NotOffered, require, settle
 from picture import Picture
 from session import Failure, wait_for
 
@@ -80,6 +80,17 @@ class UI:
     def wait_gone(self, window, what, seconds=5):
         wait_for(what, lambda: window.id not in {w.id for w in self.windows()}, seconds=seconds)
 
+    def wait_other_window(self, what, seconds=10):
+        """A window of the program besides the two (a message box)."""
+        window = wait_for(what, lambda: next(iter(self.other_windows()), None), seconds=seconds)
+        self.platform.window_shown(window)
+        return window
+
+    def expect_focus(self, window, what):
+        """The window has the keyboard focus within 5 s, where the platform
+        can tell."""
+        self.where_offered(what, lambda: wait_for(what, lambda: self.platform.focused(window), seconds=5))
+
     def other_windows(self):
         known = {w.id for w in (self.title, self.main) if w}
         return [w for w in self.windows() if w.id not in known]
@@ -103,18 +114,18 @@ class UI:
             shots.append(self.shoot(window, name))
             return condition(shots[-1]) and shots[-1]
         try:
-            return wait_for(what, taken, seconds=seconds, interval=0.3, tolerate=())
+            return wait_for(what, taken, seconds=seconds, interval=0.3)
         except Failure as failure:
             raise Failure(f"{failure}: see {shots[-1].path if shots else 'no picture'}") from None
 
     # ---- Input ----------------------------------------------------------------------
 
-    def at(self, window, x, y):
-        """Device pixels of the layout point (x, y) in the window."""
+    def at(self, x, y):
+        """Device pixels of the layout point (x, y) in a window."""
         return round((x + 0.5) * self.scale), round((y + 0.5) * self.scale)
 
     def click(self, window, x, y):
-        self.platform.click(window, *self.at(window, x, y))
+        self.platform.click(window, *self.at(x, y))
 
     def press(self, control, window=None):
         """Presses a button or puts the focus into a box: a click on it, or
@@ -127,7 +138,7 @@ class UI:
         tree = self.accessible()
         frame = tree.window(layout.MAIN_NAME if window is self.main else layout.TITLE_NAME)
         obj = wait_for(f"{control.name} ({control.accessible!r}) shown in the accessibility tree",
-                       lambda: tree.find(frame, None, control.accessible))
+                       lambda: tree.find(frame, None, control.accessible), tolerate=tree.not_yet)
         tree.act(obj, "SetFocus" if control.name.startswith("Text") else "Press")
         settle(0.3)
 
@@ -199,6 +210,16 @@ class UI:
         else:
             self.platform.close(self.title)
             self.expect_exit("the desktop's close of the title window")
+
+    def where_offered(self, what, step):
+        """A step the platform may not offer (desktop.NotOffered): done
+        where it is, and said to be unchecked where it is not."""
+        try:
+            step()
+        except NotOffered as reason:
+            self.log(f"{what}: not checked on {self.platform.variant.desktop}: {reason}")
+            return
+        self.log(f"{what}: checked")
 
     def log(self, message):
         print(f"[{self.name}] {message}", flush=True)

@@ -93,23 +93,26 @@ class Wayland(Platform):
         return next((n for n in self.tree_windows(app) if str(n["id"]) == window.id), None)
 
     def window_name(self, window):
-        node = next((n for n in self.tree_windows(self.app_of(window)) if str(n["id"]) == window.id), None)
+        node = self.node(self.last_app, window)
         return node and node.get("name")
-
-    def app_of(self, window):
-        return self.last_app
 
     def frame(self, app, window):
         node = self.node(app, window)
         with open(app.log, encoding="utf-8", errors="replace") as log:
-            requests = re.findall(r"xdg_toplevel[@#][0-9]+\.(set_m(?:in|ax)_size)\(([0-9]+), ([0-9]+)\)", log.read())
+            found = re.findall(r"xdg_toplevel[@#]([0-9]+)\.(set_m(?:in|ax)_size)\(([0-9]+), ([0-9]+)\)", log.read())
         size = (str(window.w), str(window.h))
+        # The requests of the toplevels that asked for this size at all.
+        ours = {toplevel for toplevel, _, w, h in found if (w, h) == size}
+        requests = [(name, w, h) for toplevel, name, w, h in found if toplevel in ours]
         told = {name for name, w, h in requests if (w, h) == size}
+        # The last bound the program set: a compositor may maximise a
+        # window up to its maximum size, and 0 is no bound at all.
+        last_max = next(((w, h) for name, w, h in reversed(requests) if name == "set_max_size"), ("0", "0"))
         # A window without sway's frame whose whole rectangle is its client
         # area: no frame drawn by Qt either.
         bare = node["border"] == "csd" and (node["rect"]["width"], node["rect"]["height"]) == (window.w, window.h)
         return Frame(decorated=not bare and node["border"] == "normal",
-                     fixed=told == {"set_min_size", "set_max_size"}, maximisable=False,
+                     fixed=told == {"set_min_size", "set_max_size"}, maximisable=last_max != size,
                      detail=f"sway border {node['border']}, rect {node['rect']}, told {sorted(requests)}")
 
     def fullscreen(self, app, window):

@@ -20,13 +20,59 @@ import re
 import subprocess
 import time
 
-from desktop import App, settle
+from desktop import App, NotOffered, require, settle
 from session import RUN_TAG, Failure, wait_for
 from x11 import X11
 
 # No Mono or Gecko prompts; no Linux menu entries made from the Start
 # menu's shortcuts (Wine's own desktop integration, not Windows').
 PREFIX_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+
+
+# A confirmation in Wine's trace (WINEDEBUG=+imm,+xim,+key), from the key
+# that confirms a composition on: kept, lost by Wine, lost by the program,
+# or not decided yet (the trace goes on).
+KEPT, LOST_BY_WINE, LOST_BY_PROGRAM, UNDECIDED = "kept", "lost by Wine", "lost by the program", "undecided"
+
+# The steps of Wine's own loss, in this order (docs/windows.md): the input
+# method ends the composition before any result; Qt answers the end with
+# its cancel, ImmNotifyIME(NI_COMPOSITIONSTR = 21, CPS_CANCEL = 4); Wine
+# passes the cancel on as a reset of the X input context; the commit then
+# arrives as a key event with no text.
+RESULT = re.compile(r"trace:imm:updateResultStr L\"|trace:xim:X11DRV_XIMLookupChars")
+WINE_LOSS = [("the end of the composition from the input method", re.compile(r"trace:xim:\w+ PreeditDoneCallback")),
+             ("Qt's cancel", re.compile(r"trace:imm:ImmNotifyIME \([0-9A-Fa-f]+, 21, 4, 0\)")),
+             ("Wine's reset of the X input context", re.compile(r"trace:xim:\w+ Forcing Reset")),
+             ("the commit with no text", re.compile(r"trace:key:\w+ nbyte = 0,"))]
+
+
+def classify_confirmation(trace):
+    """(verdict, what was seen) for the trace since the confirming key.
+    KEPT when a result came (the box must then show it); LOST_BY_WINE only
+    when Wine's own four steps came in order with no result; LOST_BY_PROGRAM
+    when the first cancel had no end from the input method before it;
+    UNDECIDED while the trace may still go either way."""
+    (_, end), (_, cancel), (_, reset), (_, empty) = WINE_LOSS
+    result = RESULT.search(trace)
+    if result:
+        return KEPT, "a result handed to the program"
+    first_cancel = cancel.search(trace)
+    if not first_cancel:
+        return UNDECIDED, "neither a result nor a cancel yet"
+    if not end.search(trace, 0, first_cancel.start()):
+        return LOST_BY_PROGRAM, "a cancel with no end of the composition from the input method before it"
+    reset_at = reset.search(trace, first_cancel.end())
+    if not reset_at:
+        return UNDECIDED, "the input method's end, then Qt's cancel, but no reset of the X input context yet"
+    if not empty.search(trace, reset_at.end()):
+        return UNDECIDED, "the input method's end, Qt's cancel and Wine's reset, but no commit with no text yet"
+    return LOST_BY_WINE, ", then ".join(name for name, _ in WINE_LOSS)
+
+
+def excerpt(trace, lines=40):
+    """The trace's lines of the input method, the first `lines` of them."""
+    wanted = [line for line in trace.splitlines() if re.search(r"trace:(imm|xim|key):|qt\.qpa\.input", line)]
+    return "\n".join(wanted[:lines])
 
 
 class Wine(X11):
@@ -57,6 +103,10 @@ class Wine(X11):
             first.wait(timeout=120)
         except subprocess.TimeoutExpired as error:
             raise Failure("Wine's first program did not end within 120 s") from error
+
+    def __init__(self, session, variant):
+        super().__init__(session, variant)
+        self.confirmations = 0       # counted for the names of their traces
 
     def japanese_locale(self):
         installed = subprocess.run(["locale", "-a"], capture_output=True, text=True, check=False).stdout.split()
@@ -92,56 +142,56 @@ class Wine(X11):
         env.pop("QT_SCALE_FACTOR", None)        # the scale is Windows'
         if self.variant.input_method:
             # XIM, not a Qt input module; and Wine's trace of what its IME
-            # hands the program (see input_mark).
-            env = {"XMODIFIERS": env["XMODIFIERS"], "WINEDEBUG": "+imm"}
+            # hands the program (see confirm_composition).
+            env = {"XMODIFIERS": env["XMODIFIERS"], "WINEDEBUG": "+imm,+xim,+key"}
         return env
 
-    # In Wine's trace (WINEDEBUG=+imm): a result handed to the program, and
-    # the cancel with which Qt answers the end of a composition.
-    RESULT = 'trace:imm:updateResultStr L"'
-    CANCEL = re.compile(r"trace:imm:ImmNotifyIME \([0-9A-Fa-f]+, 21, 4, 0\)")
-
-    def input_mark(self, app):
-        """How far the program's log has come.
-
-        Wine 8 loses some compositions confirmed with Enter before they
-        reach the program: fcitx5 sends the commit and the end of the
-        composition in either order, and when the end comes first Wine
-        turns it into WM_IME_ENDCOMPOSITION at once, Qt answers it with
-        ImmNotifyIME(NI_COMPOSITIONSTR, CPS_CANCEL) as it answers every
-        end, and Wine passes the cancel on as XmbResetIC, after which the
-        commit arriving just then carries no text. (Windows' own input
-        methods hand the result over before they end the composition, and
-        a cancel after the end has nothing to throw away.) The trace tells
-        such a loss from one of the program's own; docs/windows.md has the
-        whole of it."""
-        return os.path.getsize(app.log)
-
-    def lost_confirmation(self, app, mark, seconds=5):
-        """Whether, since the mark, Qt's cancel came before any result:
-        the composition ended in Wine without reaching the program."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+    def confirm_composition(self, app, key):
+        """Presses the key that confirms a composition and reads Wine's
+        trace of it (classify_confirmation): None when the result reached
+        the program or may still show; the reason when Wine lost it. A loss
+        that is not provably Wine's fails here, with its stretch of the
+        trace."""
+        mark = os.path.getsize(app.log)
+        self.keys(key)
+        self.confirmations += 1
+        deadline = time.monotonic() + 5
+        while True:
             with open(app.log, encoding="utf-8", errors="replace") as log:
                 log.seek(mark)
-                since = log.read()
-            cancel = self.CANCEL.search(since)
-            if cancel:
-                return self.RESULT not in since[:cancel.start()]
-            if self.RESULT in since:
-                return False
+                trace = log.read()
+            verdict, detail = classify_confirmation(trace)
+            # Each confirmation's trace beside the program's log, as read.
+            with open(f"{app.log[:-len('.log')]}-confirmation-{self.confirmations}.log", "w",
+                      encoding="utf-8") as kept:
+                kept.write(trace)
+            if verdict == KEPT:
+                return None
+            if verdict == LOST_BY_WINE:
+                return detail
+            if verdict == LOST_BY_PROGRAM or time.monotonic() > deadline:
+                raise Failure(f"a composition confirmed with {key} was cancelled before its result reached the "
+                              f"program, not by Wine's own sequence ({detail}): the program's loss. Trace:\n"
+                              + excerpt(trace))
             time.sleep(0.05)
-        return False
 
     def window_shown(self, window):
         self.x(["xdotool", "windowfocus", "--sync", window.id], check=False)
         settle(0.5)
 
     def focused(self, window):
-        return None                              # Wine keeps the focus to itself
+        raise NotOffered("without a window manager the harness gives every window it finds the X focus "
+                         "itself, so the X focus does not say where the program put it")
 
     def click(self, window, x, y, button=1):
-        super().click(window, x, y, button)
+        # A press held as long as a person holds it: an instant click was
+        # sometimes lost under Wine.
+        self.x(["xdotool", "mousemove", "--window", window.id, str(x), str(y)])
+        settle(0.05)
+        self.x(["xdotool", "mousedown", str(button)])
+        settle(0.08)
+        self.x(["xdotool", "mouseup", str(button)])
+        settle(0.15)
         if self.variant.input_method:
             # A click that ends a composition makes Qt commit it and cancel
             # it in the input method (ImmNotifyIME CPS_CANCEL), which Wine
@@ -151,7 +201,10 @@ class Wine(X11):
             # takes whatever composition that key began. (Real Windows
             # input methods end a composition at once; there is no late
             # end to answer.) So after a click the harness taps Ctrl, a key
-            # mozc ignores, for the late end to come and go first.
+            # mozc ignores, for the late end to come and go first. It is
+            # kept with the trace's classifier: the loss hits the next
+            # composition as it begins, not its confirmation, and a user's
+            # next key under Wine meets the same late end.
             self.keys("Control_L")
             settle(0.3)
 
@@ -173,6 +226,39 @@ class Wine(X11):
         wait_for(f"what {name} started to end", lambda: not self.session.tagged(run), seconds=seconds)
         return process.returncode
 
+    def start_windows_program(self, exe, log):
+        """A Windows program started in the prefix, in the background (an
+        installer a user walks through)."""
+        return self.session.spawn(["wine", exe], log)
+
+    def window_named(self, title, what):
+        """The largest visible window of that title, whichever program shows
+        it (an uninstaller runs from a copy of itself), given the focus."""
+        window = wait_for(f"{what} (a window named {title})",
+                          lambda: max(self.windows_named(title), key=lambda w: w.w * w.h, default=None), seconds=60)
+        self.window_shown(window)
+        return window
+
+    def install(self, setup, work):
+        """The installer run silently (/S), for the Windows user alone;
+        returns the folder it installed into."""
+        require(self.run_to_end([setup, "/S"], work, "setup") == 0, "the silent install failed")
+        folder = os.path.join(self.profile(), "AppData", "Local", "Programs", "Biorhythm")
+        require(os.path.isfile(os.path.join(folder, "biorhythm.exe")), f"no biorhythm.exe in {folder} after the install")
+        return folder
+
+    def uninstall(self, folder, work):
+        """The uninstaller run silently (/S), then Windows' restart: the
+        uninstaller runs from a copy of itself in %TEMP%, which Windows
+        deletes at the next restart."""
+        require(self.run_to_end([os.path.join(folder, "uninstall.exe"), "/S"], work, "uninstall") == 0,
+                "the silent uninstall failed")
+        self.restart(work)
+
+    def start_menu(self):
+        """The Windows user's Start-menu folder of programs."""
+        return os.path.join(self.profile(), "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+
     def drive_c(self):
         return os.path.join(self.session.env["WINEPREFIX"], "drive_c")
 
@@ -188,20 +274,43 @@ class Wine(X11):
             found.update(os.path.relpath(os.path.join(folder, n), self.drive_c()) for n in names)
         return found
 
-    def registry(self, work, key=None):
-        """The registry (or one key of it) as regedit exports it: the text
-        of a .reg file, with the server's values as they are now."""
+    # A key that every prefix has: an export without it is not the whole
+    # registry or hive. (A whole-registry export names the user's hive
+    # HKEY_USERS\<the user's SID>.)
+    ALWAYS_THERE = re.compile(r"^\[HKEY_(?:CURRENT_USER|USERS\\S-[0-9-]+)\\Control Panel\\Desktop\]$", re.M)
+
+    def registry(self, work, hive=None):
+        """The whole registry, or one hive of it (HKEY_CURRENT_USER), as
+        regedit exports it: the text of a .reg file, with the server's
+        values as they are now. Fails unless regedit ends with 0 and the
+        export holds a key that every prefix has."""
         out = os.path.join(work, "registry.reg")
         if os.path.exists(out):
             os.remove(out)
         windows_out = "Z:" + out.replace("/", "\\")
-        self.run_to_end(["regedit", "/E", windows_out] + ([key] if key else []), work, "regedit")
-        if not os.path.exists(out):
-            return ""
+        status = self.run_to_end(["regedit", "/E", windows_out] + ([hive] if hive else []), work, "regedit")
+        if status != 0 or not os.path.exists(out):
+            raise Failure(f"regedit could not export the registry to {windows_out} (status {status}, "
+                          f"{'a' if os.path.exists(out) else 'no'} file): see {os.path.join(work, 'regedit.log')}")
         with open(out, "rb") as exported:
             data = exported.read()
         text = data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8", errors="replace")
-        return text.replace("\r\n", "\n")
+        text = text.replace("\r\n", "\n")
+        if not self.ALWAYS_THERE.search(text):
+            raise Failure(f"regedit's export has no Control Panel\\Desktop key: not the whole "
+                          f"{hive or 'registry'} ({out})")
+        return text
+
+    def registry_key(self, work, key):
+        """The values of one key of HKEY_CURRENT_USER, {name: value as .reg
+        writes it}, from an export of the whole hive; None where the key is
+        not there."""
+        text = self.registry(work, "HKEY_CURRENT_USER")
+        header = f"[{key}]\n"
+        if header not in text:
+            return None
+        section = text[text.index(header) + len(header):].split("\n\n", 1)[0]
+        return dict(re.findall(r'^"([^"]+)"=(.*)$', section, re.M))
 
     def restart(self, work):
         """Windows' restart (wineboot -r): what was left to delete then goes."""

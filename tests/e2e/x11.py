@@ -9,7 +9,7 @@ import time
 
 import input_methods
 from desktop import App, Frame, Platform, Window, settle
-from session import RUN_TAG, TAG, Failure, wait_for
+from session import RUN_TAG, TAG, Failure, wait_for, within
 
 SCREEN = "2400x1600x24"      # room for the main window at 1.5x with a frame
 
@@ -173,13 +173,9 @@ class X11(Platform):
     # ---- Input ----------------------------------------------------------------------
 
     def click(self, window, x, y, button=1):
-        # A press held as long as a person holds it: an instant click was
-        # sometimes lost under Wine.
         self.x(["xdotool", "mousemove", "--window", window.id, str(x), str(y)])
         settle(0.05)
-        self.x(["xdotool", "mousedown", str(button)])
-        settle(0.08)
-        self.x(["xdotool", "mouseup", str(button)])
+        self.x(["xdotool", "click", str(button)])
         settle(0.15)
 
     def hover(self, window, x, y):
@@ -241,8 +237,8 @@ class Mutter(X11):
         # a click then goes to mutter alone: the program never sees it (seen
         # in Qt's input log: the pointer's entry, no press). A person is
         # never that quick; measured, 0.15 s after the focus was enough.
-        try:
-            wait_for("mutter's focus on the new window", lambda: self.focused(window), seconds=5)
-        except Failure:
-            pass                        # a window that takes no focus: what follows will tell
+        if not within(lambda: self.focused(window), seconds=5):
+            # A window that takes no focus: the clicks and keys that follow
+            # will tell whether it matters.
+            print(f"note: mutter gave the window {window.id} no focus within 5 s", flush=True)
         settle(0.3)
