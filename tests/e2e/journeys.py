@@ -178,9 +178,9 @@ def upgrade(ui):
 
     again = wine.install(upgraded, work)
     require(again == folder, f"the next version went to {again}, not over the installed {folder}")
-    installed = installation.files_in(folder)
-    require(installed == sorted(installation.SHIPPED + ["uninstall.exe"]),
-            f"after the upgrade the folder holds {installed}: not the files that ship and the uninstaller")
+    installed, wanted = set(installation.files_in(folder)), set(installation.SHIPPED + ["uninstall.exe"])
+    require(installed == wanted, f"after the upgrade the folder holds files that do not ship: {sorted(installed - wanted)}, "
+                                 f"and lacks {sorted(wanted - installed)}")
     check_registered(ui, folder, installation.setup_version(upgraded))
 
     journey_program = ui.program
