@@ -21,6 +21,7 @@ a Qt feature decides carries that feature, and the check compares it with
 the features of the Qt it finds.
 """
 import argparse
+import fnmatch
 import json
 import os
 import posixpath
@@ -94,11 +95,11 @@ QT_THIRD_PARTY = {
     "opengl-headers": (OPENGL, "opengl"),
     "opengl-es2-headers": (OPENGL, "opengl"),
 }
-# Every other Id of Qt's attribution files: the Qt feature expression that
-# would compile it in (it must not hold), or "", and why none of it ships.
+# Every other Id of Qt's attribution files, or a pattern (fnmatch, any case)
+# that stands for several: the Qt feature expression that would compile it
+# in (it must not hold), or "", and why none of it ships.
 QT_NOT_SHIPPED = {
-    "VulkanMemoryAllocator": ("vulkan", "Vulkan is off"),
-    "vulkan-xml-spec": ("vulkan", "Vulkan is off"),
+    "vulkan*": ("vulkan", "Vulkan is off"),
     "libjpeg": ("jpeg", "JPEG is off"),
     "libdbus-1-headers": ("dbus", "D-Bus is off"),
     "libpsl": ("network", "Qt Network is off"),
@@ -116,6 +117,14 @@ QT_NOT_SHIPPED = {
     "cycle": ("", "Qt Test, which does not ship"),
     "linuxperf": ("", "Qt Test, which does not ship"),
 }
+
+
+
+def not_shipped(attribution_id):
+    """The entry of QT_NOT_SHIPPED that covers this Id, or None."""
+    return next((pattern for pattern in QT_NOT_SHIPPED if fnmatch.fnmatch(attribution_id.lower(), pattern.lower())),
+                None)
+
 
 ENTRIES = {**PROJECT, **TOOLCHAIN, **QT}
 for _id in QT_THIRD_PARTY:

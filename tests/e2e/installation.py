@@ -2,27 +2,21 @@
 registry, as checks on folders and on the uninstall key's values; wine.py
 reads them from the Wine prefix."""
 import filecmp
-import importlib.util
 import os
 import re
+import sys
 import zipfile
 
 from desktop import require
 
+# The licence table (packaging/windows/licenses.py) lists every file of the
+# Windows program, its licences among them.
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def shipped_files():
-    """Every file of the Windows program, its licences among them: the
-    licence table's (packaging/windows/licenses.py)."""
-    spec = importlib.util.spec_from_file_location("licenses", os.path.join(ROOT, "packaging", "windows", "licenses.py"))
-    table = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(table)
-    return table.shipped_files()
-
+sys.path.insert(0, os.path.join(ROOT, "packaging", "windows"))
+import licenses  # noqa: E402
 
 # The files that ship, in the zip's folder and in the installed one.
-SHIPPED = shipped_files()
+SHIPPED = licenses.shipped_files()
 UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\io.github.biorhythm.biorhythm"
 # The Start-menu entries: the program, and its licences.
 START_MENU_ENTRIES = ["バイオリズム.lnk", "バイオリズム ライセンス.lnk"]

@@ -109,12 +109,13 @@ for header in sorted(glob.glob(os.path.join(qt_include, "**", "*config*.h"), rec
         features[name], defined_in[name] = value == "1", header
 if len(features) < 100:
     fail(f"{qt_include}: only {len(features)} Qt features found in its *config*.h headers")
-placed = set(licenses.QT_THIRD_PARTY) | set(licenses.QT_NOT_SHIPPED)
-for a in sorted(set(attributions) - placed):
+for a in sorted(a for a in attributions if a not in licenses.QT_THIRD_PARTY and not licenses.not_shipped(a)):
     fail(f"Qt's attribution Id {a} ({attributions[a]['folder']}): "
          "neither in QT_THIRD_PARTY nor in QT_NOT_SHIPPED of packaging/windows/licenses.py")
-for a in sorted(placed - set(attributions)):
-    fail(f"{a}: in packaging/windows/licenses.py but not among Qt's attribution Ids")
+covered = set(licenses.QT_THIRD_PARTY) | {licenses.not_shipped(a) for a in attributions}
+for a in sorted(set(licenses.QT_THIRD_PARTY) | set(licenses.QT_NOT_SHIPPED)):
+    if a not in covered or (a in licenses.QT_THIRD_PARTY and a not in attributions):
+        fail(f"{a}: in packaging/windows/licenses.py but matches none of Qt's attribution Ids")
 for a, (_, expression) in licenses.QT_THIRD_PARTY.items():
     try:
         if expression and not licenses.features_hold(expression, features):
