@@ -19,9 +19,9 @@ HEADINGS = {
 }
 CHECKING = {
     "en": "How to check the downloaded files and install them: the README, "
-          "section \"インストール\" (in Japanese), and docs/release.md.",
+          "sections \"入手と確認\" and \"インストール\" (in Japanese), and docs/release.md.",
     "ja": "ダウンロードしたファイルの確かめかたとインストールのしかたは、"
-          "README の「インストール」の節にあります。",
+          "README の「入手と確認」と「インストール」の節にあります。",
 }
 MARKERS = {"  * ": "en", "  ・": "ja"}
 
