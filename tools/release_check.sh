@@ -116,12 +116,15 @@ osslsigncode verify -CAfile "$keys/authenticode.pem" -in "$a/$setup" >"$work/ver
     { cat "$work/verify.log" >&2; fail "osslsigncode does not verify $setup"; }
 changed=$work/changed
 mkdir "$changed"
-sed '1s/^./0/' "$a/SHA256SUMS" >"$changed/SHA256SUMS"
+# Each change is certain to alter the bytes: a line added, a byte inverted.
+{ cat "$a/SHA256SUMS"; echo "changed after signing"; } >"$changed/SHA256SUMS"
 ! gpgv --keyring "$a/biorhythm-archive-keyring.gpg" "$a/SHA256SUMS.asc" "$changed/SHA256SUMS" 2>/dev/null ||
     fail "gpgv accepts a SHA256SUMS changed after signing"
 cp "$a/$setup" "$changed/$setup"
-size=$(stat -c %s "$changed/$setup")
-printf 'X' | dd of="$changed/$setup" bs=1 seek=$((size / 2)) conv=notrunc status=none
+/usr/bin/python3 -c 'import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(f.seek(0, 2) // 2); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0xFF]))' "$changed/$setup"
+cmp -s "$a/$setup" "$changed/$setup" && fail "the setup was not changed"
 ! osslsigncode verify -CAfile "$keys/authenticode.pem" -in "$changed/$setup" >/dev/null 2>&1 ||
     fail "osslsigncode verifies a setup changed after signing"
 ! (cd "$changed" && cp "$a/SHA256SUMS" . && sha256sum --quiet -c --ignore-missing SHA256SUMS >/dev/null 2>&1) ||
