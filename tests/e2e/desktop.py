@@ -95,6 +95,12 @@ class Platform:
     def needs(cls, variant):
         return list(cls.programs), list(cls.python_modules), []
 
+    @classmethod
+    def session_name(cls, variant):
+        """The session the variant runs in: one per desktop and input
+        method, the scale being set for each start of the program."""
+        return variant.session_name
+
     # ---- The session ----------------------------------------------------------
 
     def start(self):
@@ -128,6 +134,18 @@ class Platform:
     def frame(self, app, window):
         """The window's Frame."""
         raise NotImplementedError
+
+    def transient_for(self, window):
+        """The id of the window the desktop keeps this one over (its
+        transient parent), or None; NotOffered where the platform cannot
+        tell."""
+        raise NotOffered("the platform cannot tell a window's transient parent")
+
+    def pixels_as_drawn(self, app):
+        """Returns where the screen shows the program's pixels as it drew
+        them; raises NotOffered, with the reason, where the desktop resizes
+        the program's picture (the chart's one-pixel lines then come out
+        in mixed colours, and no pixel check can hold)."""
 
     def fullscreen(self, app, window):
         """The desktop's full screen and back: the window must come back at

@@ -2,7 +2,7 @@
 """The end-to-end harness: the real program, driven and read on a real
 desktop, one journey at a time.
 
-  e2e.py list [--windows]           every "JOURNEY PLATFORM" pair, one a line
+  e2e.py list [--windows]           every "JOURNEY PLATFORM SESSION", one a line
   e2e.py needs PLATFORM             what the platform's tests need, for CMake
   e2e.py session start|stop PLATFORM DIR
                                     a platform's session (display, buses, ...)
@@ -16,7 +16,7 @@ desktop, one journey at a time.
                                     buses, in a session of its own; its status
 
 journeys.py holds the journeys; desktop.py names the platforms; x11.py,
-wayland.py and wine.py are the platforms. A failing journey keeps its
+wayland.py, kde.py and wine.py are the platforms. A failing journey keeps its
 pictures and the program's output in its work folder, or copies them to
 the --keep folder (CTest's: e2e-failed/JOURNEY.PLATFORM in the build
 folder), and names them.
@@ -35,6 +35,7 @@ sys.dont_write_bytecode = True          # nothing written into the sources
 import layout                                 # noqa: E402
 from desktop import Variant                    # noqa: E402
 from journeys import JOURNEYS, RELEASE_ONLY    # noqa: E402
+from kde import KDE                            # noqa: E402
 from picture import to_png                     # noqa: E402
 from session import Failure, Session           # noqa: E402
 from ui import UI                              # noqa: E402
@@ -42,7 +43,7 @@ from wayland import Wayland                    # noqa: E402
 from wine import Wine                          # noqa: E402
 from x11 import X11, Mutter                    # noqa: E402
 
-DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "wine": Wine}
+DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "kde": KDE, "wine": Wine}
 
 
 def platform_class(variant):
@@ -50,6 +51,12 @@ def platform_class(variant):
         return DESKTOPS[variant.desktop]
     except KeyError:
         raise SystemExit(f"e2e.py: no desktop {variant.desktop!r}; there are {sorted(DESKTOPS)}") from None
+
+
+def session_name(platform):
+    """The session the platform runs in (desktop.Platform.session_name)."""
+    variant = Variant.parse(platform)
+    return platform_class(variant).session_name(variant)
 
 
 def make_platform(session, variant):
@@ -60,7 +67,7 @@ def make_platform(session, variant):
 
 def start_session(name, folder):
     variant = Variant.parse(name)
-    session = Session(folder, variant.session_name)
+    session = Session(folder, session_name(name))
     platform = make_platform(session, variant)
     session.create()
     try:
@@ -73,12 +80,13 @@ def start_session(name, folder):
 
 
 def command_list(args):
-    """Grouped by session, so that each session's journeys run together."""
+    """Grouped by session, so that each session's journeys run together;
+    each line names the session too."""
     pairs = [(name, platform) for name, (_, platforms) in JOURNEYS.items() for platform in platforms
              if platform_class(Variant.parse(platform)).windows_program == args.windows and name not in RELEASE_ONLY]
-    sessions = list(dict.fromkeys(Variant.parse(platform).session_name for _, platform in pairs))
-    for name, platform in sorted(pairs, key=lambda pair: sessions.index(Variant.parse(pair[1]).session_name)):
-        print(name, platform)
+    sessions = list(dict.fromkeys(session_name(platform) for _, platform in pairs))
+    for name, platform in sorted(pairs, key=lambda pair: sessions.index(session_name(pair[1]))):
+        print(name, platform, session_name(platform))
 
 
 def command_needs(args):

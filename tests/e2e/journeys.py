@@ -36,7 +36,7 @@ def journey(*platforms, release_only=False):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "kde", "wine")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
@@ -46,7 +46,7 @@ def start_exit(ui):
     ui.expect_exit("the exit icon")
 
 
-@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "wine", "wine@1.5")
+@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "kde", "kde@1.5", "wine", "wine@1.5")
 def chart(ui):
     """The worked example entered with its era buttons and Enter, 決定: the
     chart, its grid, curves, day numbers and title where they belong, and
@@ -54,14 +54,21 @@ def chart(ui):
     ui.start()
     ui.enter_worked_example()
     shot = ui.decide()
-    check_worked_example_chart(shot)
-    if ui.platform.shows_focus:
-        check_focus_frame(shot)
+    ui.where_offered(f"the chart's pixels at {ui.scale:g}x", lambda: check_chart_pixels(ui, shot))
     ui.log(f"the worked example's chart at {ui.scale:g}x: {shot.path}")
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+def check_chart_pixels(ui, shot):
+    """The chart's pixels, where the screen shows them as the program drew
+    them."""
+    ui.platform.pixels_as_drawn(ui.app)
+    check_worked_example_chart(shot)
+    if ui.platform.shows_focus:
+        check_focus_frame(shot)
+
+
+@journey("x11", "mutter", "wayland", "kde", "wine")
 def reopen(ui):
     """Closed with its icon and with the desktop's close, the main window
     comes back with 開始 as it first opened, without the chart, while the
@@ -84,10 +91,11 @@ def reopen(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "kde", "wine")
 def input_error(ui):
     """Enter in the empty month box and on 決定: the warning box over the
-    main window; Enter answers it and the program ends with 0."""
+    main window (and kept over it, where the desktop tells); Enter answers
+    it and the program ends with 0."""
     ui.start()
     ui.press(layout.BOXES[5])
     ui.keys("Return")          # commits the empty month; 決定 appears with the focus
@@ -99,25 +107,51 @@ def input_error(ui):
     check_dialog(shot)
     require(ui.app.running() and ui.main.id in {x.id for x in ui.windows()},
             "the main window or the program went before the warning was answered")
+    check_over(ui, box, ui.main)
     ui.log(f"warning box {name!r}, {shot.size[0]}x{shot.size[1]}, over the main window")
     ui.keys("Return")
     ui.expect_exit("answering the warning box")
 
 
-@journey("x11", "mutter", "wayland")
+@journey("x11", "mutter", "wayland", "kde")
 def frames(ui):
     """Both windows as the desktop shows them: the title window without a
-    frame, the main window with its title bar; neither can be resized or
-    maximised; where the harness can ask the desktop for full screen
-    (Wayland), the main window comes back from it at its size."""
+    frame, the main window with its title bar, which reads nothing; neither
+    can be resized or maximised; where the harness can ask the desktop for
+    full screen (sway), the main window comes back from it at its size."""
     ui.launch()
     check_frame(ui, ui.title, "the title window", decorated=False)
     expect_title_picture(ui)
     main = ui.start()
     frame = check_frame(ui, main, "the main window", decorated=True)
+    check_blank_title(ui, main, "the main window")
     ui.log(f"title window without a frame, main window {frame}")
     ui.where_offered("full screen and back", lambda: ui.platform.fullscreen(ui.app, main))
     ui.quit()
+
+
+def check_blank_title(ui, window, what):
+    """The window's title bar shows no text: no title, and nothing the
+    desktop adds to tell windows of one title apart (KWin's "<2>")."""
+    name = ui.platform.window_name(window)
+    require(not name.strip(), f"{what}'s title bar reads {name!r}, not nothing")
+
+
+def check_over(ui, box, main):
+    """The box lies over the main window: its centre inside the main
+    window's client area; and where the desktop tells, the main window is
+    the one it keeps the box over (its transient parent)."""
+    main = next((w for w in ui.windows() if w.id == main.id), main)
+    centre = (box.x + box.w / 2, box.y + box.h / 2)
+    require(main.x <= centre[0] < main.x + main.w and main.y <= centre[1] < main.y + main.h,
+            f"the warning box ({box.w}x{box.h} at {box.x},{box.y}) does not lie over the main window "
+            f"({main.w}x{main.h} at {main.x},{main.y})")
+
+    def parent():
+        found = ui.platform.transient_for(box)
+        require(found == main.id, f"the desktop keeps the warning box over {found!r}, not over the main window "
+                                  f"{main.id}")
+    ui.where_offered("the main window as the warning box's transient parent", parent)
 
 
 def check_frame(ui, window, what, decorated):
