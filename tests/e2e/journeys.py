@@ -149,8 +149,9 @@ def check_over(ui, box, main):
 
     def parent():
         found = ui.platform.transient_for(box)
-        require(found == main.id, f"the desktop keeps the warning box over {found!r}, not over the main window "
-                                  f"{main.id}")
+        require(found == main.id, f"the desktop keeps the warning box over "
+                                  f"{found or 'no window (it has no transient parent)'}, not over the main "
+                                  f"window {main.id}")
     ui.where_offered("the main window as the warning box's transient parent", parent)
 
 
