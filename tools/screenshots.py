@@ -9,6 +9,11 @@ exactly as the journeys do.
       pointer parked on an empty spot each time: docs/screenshot-title.png,
       -main.png, -chart.png; "-windows" for the Windows program (PLATFORM
       wine) and "-2x" (etc.) for a scale (x11@2)
+  tools/screenshots.py desktop --platform kde
+      both windows and the warning box over the main window as the
+      desktop shows them, with its frames: docs/screenshot-kde-title.png,
+      -main.png, -warning.png (kde: BIORHYTHM_E2E_KWIN_INPUT defaults to
+      the build's e2e_kwin_input)
   tools/screenshots.py installer --setup SETUP.exe
       the installer's welcome, folder, progress and finish pages and the
       uninstaller's welcome, confirmation and finish pages under Wine,
@@ -59,6 +64,31 @@ def windows(ui):
     ui.decide()
     keep(main, "chart", (940, 670))
     ui.quit()
+
+
+def desktop(ui):
+    platform = ui.platform
+
+    def keep(name, *windows):
+        path = os.path.join(DOCS, f"screenshot-{platform.variant.desktop}-{name}.png")
+        Picture.from_ppm(platform.shoot_frame(*windows)).save(path)
+        ui.log(f"wrote {path}")
+
+    ui.launch()
+    platform.hover(ui.title, *ui.at(400, 600))
+    settle(0.8)
+    keep("title", ui.title)
+    main = ui.start()
+    platform.hover(main, *ui.at(940, 670))
+    settle(0.8)
+    keep("main", main)
+    ui.press(layout.BOXES[5])
+    ui.keys("Return", "Return")           # the empty month committed, then 決定
+    box = ui.wait_other_window("the warning box after 決定")
+    settle(0.8)
+    keep("warning", main, box)
+    ui.keys("Return")
+    ui.expect_exit("answering the warning box")
 
 
 def installer(ui):
@@ -144,7 +174,7 @@ def installer(ui):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=["windows", "installer"])
+    parser.add_argument("what", choices=["windows", "desktop", "installer"])
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "src", "biorhythm"))
     parser.add_argument("--platform")
     parser.add_argument("--layout", help="the build's tests/e2e/layout.json (default: the program's build's)")
@@ -160,7 +190,8 @@ def main():
     for path in (args.program, layout_json):
         if not os.path.exists(path):
             raise SystemExit(f"error: {path} does not exist (build the program first)")
-    function = windows if args.what == "windows" else installer
+    os.environ.setdefault("BIORHYTHM_E2E_KWIN_INPUT", os.path.join(build, "tests", "e2e", "e2e_kwin_input"))
+    function = {"windows": windows, "desktop": desktop, "installer": installer}[args.what]
     sys.exit(e2e.run(function, f"screenshots-{args.what}.{platform}", platform, args.program, layout_json,
                      artefacts={"setup": args.setup}))
 

@@ -183,6 +183,11 @@ class Platform:
         """A binary PPM of the window's client area, as it is on the screen."""
         raise NotImplementedError
 
+    def shoot_frame(self, window, *more):
+        """A binary PPM of the window with the desktop's frame (and of the
+        other windows with theirs), for the pictures of docs/."""
+        raise NotOffered("the harness takes no pictures of the desktop's frames here")
+
     # ---- Helpers for the platforms ------------------------------------------------
 
     def program_copy(self, program):

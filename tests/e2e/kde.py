@@ -272,9 +272,25 @@ class KDE(Wayland):
 
     def shoot(self, window):
         """The window's client area as the screen shows it, at the device's
-        pixels: ScreenShot2's CaptureArea writes raw pixels into a pipe."""
-        import dbus  # pylint: disable=import-outside-toplevel
+        pixels."""
         scale = self.variant.scale
+        return self.capture(round(window.x / scale), round(window.y / scale), round(window.w / scale),
+                            round(window.h / scale))
+
+    def shoot_frame(self, window, *more):
+        """The window with KWin's frame, and the other windows' frames
+        with it (the smallest rectangle around them), as the screen shows
+        them: for the pictures of docs/."""
+        frames = [self.record(w)["frame"] for w in (window, *more)]
+        left, top = min(f[0] for f in frames), min(f[1] for f in frames)
+        right, bottom = max(f[0] + f[2] for f in frames), max(f[1] + f[3] for f in frames)
+        return self.capture(left, top, right - left, bottom - top)
+
+    def capture(self, x, y, w, h):
+        """A binary PPM of the screen's rectangle (KWin's logical pixels)
+        at the device's pixels: ScreenShot2's CaptureArea writes raw pixels
+        into a pipe."""
+        import dbus  # pylint: disable=import-outside-toplevel
         read, write = os.pipe()
         chunks = []
 
@@ -285,9 +301,7 @@ class KDE(Wayland):
         reader.start()
         try:
             shots = self.dbus("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2")
-            meta = shots.CaptureArea(round(window.x / scale), round(window.y / scale), round(window.w / scale),
-                                     round(window.h / scale),
-                                     {"native-resolution": dbus.Boolean(True), "include-cursor": dbus.Boolean(False)},
+            meta = shots.CaptureArea(x, y, w, h, {"native-resolution": dbus.Boolean(True), "include-cursor": dbus.Boolean(False)},
                                      dbus.types.UnixFd(write), signature="iiuua{sv}h")
         finally:
             os.close(write)
