@@ -118,7 +118,8 @@ def frames(ui):
     """Both windows as the desktop shows them: the title window without a
     frame, the main window with its title bar, which reads nothing; neither
     can be resized or maximised; where the harness can ask the desktop for
-    full screen (sway), the main window comes back from it at its size."""
+    full screen (sway, KWin), the main window comes back from it at its
+    size."""
     ui.launch()
     check_frame(ui, ui.title, "the title window", decorated=False)
     expect_title_picture(ui)

@@ -20,7 +20,7 @@ import threading
 import time
 
 from desktop import Frame, NotOffered, Window, settle
-from session import Failure, wait_for
+from session import Failure, wait_for, within
 from wayland import Wayland
 from x11 import start_session_bus
 
@@ -214,9 +214,38 @@ class KDE(Wayland):
                          f"one-pixel lines come out as device pixels of mixed colours")
 
     def fullscreen(self, app, window):
+        """KWin's full screen and back, as its window menu or a rule sets
+        it: the window returns at its size."""
         if not self.record(window)["fullScreenable"]:
             raise NotOffered("KWin offers no full screen for this window (fullScreenable false)")
-        raise NotOffered("the harness has no full-screen command for KWin")
+        self.set_full_screen(window, True)
+        # KWin shows a window full screen once the client has answered its
+        # request with a new frame.
+        full = within(lambda: self.record(window)["fullScreen"], seconds=3)
+        if full:
+            settle(1)          # time to answer it
+        self.set_full_screen(window, False)
+
+        def back():
+            r = self.record(window)
+            shown = self.to_device(r)
+            return not r["fullScreen"] and (shown.w, shown.h) == (window.w, window.h)
+        wait_for(f"the window back at {window.w}x{window.h} after full screen", back)
+        wait_for("the focus back on the window", lambda: self.focused(window), seconds=5)
+        if not full:
+            # Seen with Qt 6.4: it acknowledges the request (its protocol
+            # log) and draws no new frame, so KWin keeps the window as it was.
+            raise NotOffered(f"KWin asked the window for full screen, and in 3 s it took none (KWin: fullScreen "
+                             f"false); it kept its size and the focus")
+
+    def set_full_screen(self, window, full):
+        self.script(f"""
+var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < all.length; i++)
+    if (String(all[i].internalId) == {json.dumps(window.id)})
+        all[i].fullScreen = {json.dumps(full)};
+print(MARK + "null");
+""")
 
     # ---- Input ----------------------------------------------------------------------
 
