@@ -71,7 +71,7 @@ def input_client():
 class KDE(Wayland):
     user = None                     # KWin runs as root
     pointer = True                  # KWin's fake input has one
-    shows_focus = True
+    shows_focus = True              # the fake input's keyboard is KWin's seat's: the window stays active
     accessibility = False
     programs = ("kwin_wayland", "dbus-launch", "dbus-send", "wayland-scanner")
     python_modules = ("dbus",)
@@ -235,8 +235,8 @@ class KDE(Wayland):
         if not full:
             # Seen with Qt 6.4: it acknowledges the request (its protocol
             # log) and draws no new frame, so KWin keeps the window as it was.
-            raise NotOffered(f"KWin asked the window for full screen, and in 3 s it took none (KWin: fullScreen "
-                             f"false); it kept its size and the focus")
+            raise NotOffered("KWin asked the window for full screen, and in 3 s it took none (KWin: fullScreen "
+                             "false); it kept its size and the focus")
 
     def set_full_screen(self, window, full):
         self.script(f"""
