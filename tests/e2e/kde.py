@@ -69,6 +69,8 @@ def input_client():
 
 
 class KDE(Wayland):
+    """Starts the program as wayland.py does (a native Wayland client with
+    its protocol log); everything it asks of the desktop goes to KWin."""
     user = None                     # KWin runs as root
     pointer = True                  # KWin's fake input has one
     shows_focus = True              # the fake input's keyboard is KWin's seat's: the window stays active
