@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True          # nothing written into the sources
 
 import layout                                 # noqa: E402
-from desktop import Variant                    # noqa: E402
+from desktop import NotOffered, Variant        # noqa: E402
 from journeys import JOURNEYS, RELEASE_ONLY    # noqa: E402
 from kde import KDE                            # noqa: E402
 from picture import to_png                     # noqa: E402
@@ -42,6 +42,11 @@ from ui import UI                              # noqa: E402
 from wayland import Wayland                    # noqa: E402
 from wine import Wine                          # noqa: E402
 from x11 import X11, Mutter                    # noqa: E402
+
+# The exit status of a journey the platform could not take to its end
+# (desktop.NotOffered outside the steps that allow it): CTest's
+# SKIP_RETURN_CODE.
+NOT_CHECKED = 77
 
 DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "kde": KDE, "wine": Wine}
 
@@ -126,7 +131,7 @@ def run(function, name, platform_name, program, layout_json, session_folder=None
         artefacts=None, env=None):
     """function(ui) on the platform, in the session kept in session_folder
     or in one of its own; PASS or FAIL with the pictures and logs that tell
-    why. Returns the exit status. (tools/screenshots.py runs its own
+    why. Returns the exit status: 0, 1, or NOT_CHECKED. (tools/screenshots.py runs its own
     functions through here too.)"""
     layout.load(layout_json)
     variant = Variant.parse(platform_name)
@@ -141,10 +146,15 @@ def run(function, name, platform_name, program, layout_json, session_folder=None
         session.give(work)
     ui = UI(platform, os.path.abspath(program) if program else None, work, name, env)
     ui.artefacts = artefacts or {}
-    passed = False
+    passed, unchecked = False, None
     try:
         function(ui)
         passed = True
+    except NotOffered as reason:
+        # A step the journey cannot do without: what went before was
+        # checked, the rest not. CTest reports it as skipped, not passed.
+        unchecked = f"NOT CHECKED [{name}]: the platform cannot go on with the journey: {reason}"
+        print(unchecked, file=sys.stderr)
     except Failure as failure:
         print(f"FAIL [{name}]: {failure}", file=sys.stderr)
     except Exception:  # pylint: disable=broad-except
@@ -158,9 +168,15 @@ def run(function, name, platform_name, program, layout_json, session_folder=None
         shutil.rmtree(keep, ignore_errors=True)       # an earlier run's
     if passed:
         print(f"PASS [{name}]")
+    if unchecked and keep:
+        # CTest shows no output of a skipped test: the reason is kept.
+        os.makedirs(keep)
+        with open(os.path.join(keep, "not-checked.txt"), "w", encoding="utf-8") as out:
+            out.write(unchecked + "\n")
+    if passed or unchecked:
         if own_work:
             shutil.rmtree(work, ignore_errors=True)
-        return 0
+        return 0 if passed else NOT_CHECKED
     to_png(work)
     pictures = ui.pictures[-6:]
     if keep:

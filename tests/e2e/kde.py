@@ -94,6 +94,7 @@ class KDE(Wayland):
         super().__init__(session, variant)
         self.bus = None
         self.records = {}           # the last script's record of each window, by id
+        self.offers_screenshots = None
 
     # ---- The session ----------------------------------------------------------
 
@@ -317,25 +318,46 @@ print(MARK + "null");
         right, bottom = max(f[0] + f[2] for f in frames), max(f[1] + f[3] for f in frames)
         return self.capture(left, top, right - left, bottom - top)
 
+    def why_no_screenshots(self):
+        """KWin's screenshots are an effect of its OpenGL compositing. KWin
+        6's virtual output composites with OpenGL only on a DRM render node
+        (KWin 5.27's also without one, on Mesa's llvmpipe): where there is
+        none, as in a container, it composites with QPainter and takes no
+        pictures."""
+        compositing = self.dbus("/Compositor", "org.freedesktop.DBus.Properties").Get(
+            "org.kde.kwin.Compositing", "compositingType")
+        return (f"KWin takes no screenshots here: it offers no /org/kde/KWin/ScreenShot2, compositing with "
+                f"{str(compositing)!r} (org.kde.kwin.Compositing.compositingType), not OpenGL; its virtual output "
+                f"{'found no DRM render node' if not os.path.exists('/dev/dri') else 'did not use /dev/dri'}")
+
     def capture(self, x, y, w, h):
         """A binary PPM of the screen's rectangle (KWin's logical pixels)
         at the device's pixels: ScreenShot2's CaptureArea writes raw pixels
         into a pipe."""
         import dbus  # pylint: disable=import-outside-toplevel
+        if self.offers_screenshots is None:
+            nodes = self.dbus("/org/kde/KWin", "org.freedesktop.DBus.Introspectable").Introspect()
+            self.offers_screenshots = '<node name="ScreenShot2"/>' in str(nodes)
+        if not self.offers_screenshots:
+            raise NotOffered(self.why_no_screenshots())
         read, write = os.pipe()
+        # dbus-python passes a copy of the pipe's end; the reader sees the
+        # end of the pixels once KWin and this copy have closed theirs.
+        passed = dbus.types.UnixFd(write)
+        os.close(write)
         chunks = []
 
         def drain():
             with os.fdopen(read, "rb") as pipe:
                 chunks.append(pipe.read())
-        reader = threading.Thread(target=drain)
+        reader = threading.Thread(target=drain, daemon=True)
         reader.start()
         try:
             shots = self.dbus("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2")
             meta = shots.CaptureArea(x, y, w, h, {"native-resolution": dbus.Boolean(True), "include-cursor": dbus.Boolean(False)},
-                                     dbus.types.UnixFd(write), signature="iiuua{sv}h")
+                                     passed, signature="iiuua{sv}h")
         finally:
-            os.close(write)
+            os.close(passed.take())
             reader.join(30)
         data = b"".join(chunks)
         width, height, stride, form = (int(meta[k]) for k in ("width", "height", "stride", "format"))
