@@ -10,8 +10,12 @@ that prints it into KWin's log.
 KWin draws the frames itself (server-side decorations, Breeze). The
 display scale is KWin's own (--scale), the whole compositor's: a scaled
 platform such as kde@1.5 has a KWin of its own. Qt 6.4 then draws at the
-next whole scale and KWin shrinks the picture; Qt 6.8 draws at the
-fractional scale itself."""
+next whole scale and KWin shrinks the picture; a client that binds KWin's
+fractional-scale protocol is told the scale itself (pixels_as_drawn).
+
+KWin 6's virtual output composites with OpenGL, and so takes screenshots,
+only on a DRM render node: without one, the journeys stop at their first
+picture (NotOffered) and say why."""
 import json
 import os
 import re
