@@ -29,13 +29,27 @@ CASES = [
 ]
 
 
+def read(name):
+    with open(os.path.join(TRACES, name), encoding="utf-8") as saved:
+        return saved.read()
+
+
 class ClassifyConfirmation(unittest.TestCase):
     def test_saved_traces(self):
         for name, expected in CASES:
             with self.subTest(trace=name):
-                with open(os.path.join(TRACES, name), encoding="utf-8") as saved:
-                    verdict, detail = classify_confirmation(saved.read())
+                verdict, detail = classify_confirmation(read(name))
                 self.assertEqual(verdict, expected, detail)
+
+    def test_program_cancel_told_by_wine_trace_alone(self):
+        # The program's cancel on the click, read as a run without Qt's log
+        # of its input context reads it (Wine's lines alone, as in
+        # wine-loss.log): no "reset" from Qt, only a cancel that no end of
+        # the input method came before.
+        wine_only = "".join(line for line in read("program-cancel-on-click.log").splitlines(keepends=True)
+                            if not line.startswith("qt."))
+        verdict, detail = classify_confirmation(wine_only)
+        self.assertEqual(verdict, LOST_BY_PROGRAM, detail)
 
 
 if __name__ == "__main__":
