@@ -36,7 +36,7 @@ def journey(*platforms, release_only=False):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "wine")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
@@ -46,7 +46,7 @@ def start_exit(ui):
     ui.expect_exit("the exit icon")
 
 
-@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "wine", "wine@1.5")
+@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "gnome", "wine", "wine@1.5")
 def chart(ui):
     """The worked example entered with its era buttons and Enter, 決定: the
     chart, its grid, curves, day numbers and title where they belong, and
@@ -61,7 +61,7 @@ def chart(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "wine")
 def reopen(ui):
     """Closed with its icon and with the desktop's close, the main window
     comes back with 開始 as it first opened, without the chart, while the
@@ -84,7 +84,7 @@ def reopen(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "wine")
 def input_error(ui):
     """Enter in the empty month box and on 決定: the warning box over the
     main window; Enter answers it and the program ends with 0."""
@@ -99,12 +99,14 @@ def input_error(ui):
     check_dialog(shot)
     require(ui.app.running() and ui.main.id in {x.id for x in ui.windows()},
             "the main window or the program went before the warning was answered")
-    ui.log(f"warning box {name!r}, {shot.size[0]}x{shot.size[1]}, over the main window")
+    ui.where_offered("the warning box over the main window",
+                     lambda: ui.platform.expect_over(ui.app, box, ui.main, "the warning box"))
+    ui.log(f"warning box {name!r}, {shot.size[0]}x{shot.size[1]}")
     ui.keys("Return")
     ui.expect_exit("answering the warning box")
 
 
-@journey("x11", "mutter", "wayland")
+@journey("x11", "mutter", "wayland", "gnome")
 def frames(ui):
     """Both windows as the desktop shows them: the title window without a
     frame, the main window with its title bar; neither can be resized or
@@ -122,11 +124,13 @@ def frames(ui):
 
 def check_frame(ui, window, what, decorated):
     """The window's frame as the desktop reports it: with or without a
-    title bar, and neither resizable nor maximisable."""
+    title bar, and neither resizable nor maximisable (where a release
+    cannot take the maximise control away, the platform says so and checks
+    that pressing it leaves the window as it is)."""
     frame = ui.platform.frame(ui.app, window)
     require(frame.decorated == decorated,
             f"{what} {'has no' if decorated else 'has a'} frame with a title bar: {frame.detail}")
-    require(not frame.maximisable, f"{what} can be maximised: {frame.detail}")
+    ui.where_offered(f"{what} without maximise", lambda: ui.platform.expect_no_maximise(ui.app, window, frame, what))
     require(frame.fixed, f"{what} can be resized: {frame.detail}")
     return frame
 

@@ -1,0 +1,337 @@
+"""GNOME on Wayland: a private gnome-shell, headless (its own virtual
+monitor), with the program as a native Wayland client (Qt's wayland
+platform), as a GNOME user's desktop runs it. Keys and clicks come from
+mutter's remote-desktop interface, pictures from gnome-shell's screenshot
+interface (both through gnome_seat.py, held open for the session);
+windows, their places and the focus from gnome-shell itself (the small
+extension gnome/windows.js), and what the program asked for from its
+Wayland protocol log, as on sway.
+
+mutter draws no frames: Qt draws the title bar of the windows it
+decorates inside the window, so that a window's place and size as mutter
+has them hold Qt's frame as well, and the client area lies inside it by
+the frame's widths."""
+import json
+import os
+import re
+import socket
+import subprocess
+from dataclasses import dataclass
+
+import input_methods
+from desktop import Frame, Limitation, NotOffered, Window, lies_over, require, settle
+from session import Failure, wait_for
+from wayland import Wayland, size_bounds, size_requests
+from x11 import start_session_bus
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MONITOR = (1600, 1200)
+EXTENSION = "biorhythm-harness@biorhythm.github.io"
+
+# A system bus of its own: gnome-shell fails to start without one (it asks
+# logind and others there), and none answers on it.
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/><allow user="*"/></policy>
+</busconfig>
+"""
+
+# What a first start of GNOME shows and a headless test does not want:
+# the welcome tour's offer, and animations that only make each step wait.
+SETTINGS = [
+    ("org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"),
+    ("org.gnome.desktop.interface", "enable-animations", "false"),
+]
+
+
+@dataclass
+class Decoration:
+    """One of Qt's own title bars, by the plugin that draws it, as its
+    sources draw it."""
+    margins: tuple          # the frame's widths around the client area: left, top, right, bottom
+    maximise: tuple         # the maximise button's centre from the frame's top-right corner, or None
+
+
+# bradient: QWaylandBradientDecoration::margins and its buttons' rectangles
+# (22 pixels wide, 5 apart); it draws maximise on every window.
+DECORATIONS = {"bradient": Decoration((3, 30, 3, 3), (-41, 15))}
+META_WINDOW_NORMAL = 0      # Meta.WindowType: a dialog would be 3, a modal one 4
+
+
+class Gnome(Wayland):
+    user = "nobody"                 # one session user for every variant (mozc refuses root)
+    pointer = True
+    shows_focus = True
+    accessibility = True
+    programs = ("gnome-shell", "gsettings", "dbus-daemon", "dbus-launch", "dbus-send", "at-spi-bus-launcher",
+                "setpriv", "convert")
+    python_modules = ("pyatspi", "gi")
+
+    @classmethod
+    def needs(cls, variant):
+        programs, modules, files = super().needs(variant)
+        if variant.input_method:
+            more_programs, more_files = input_methods.needs(variant.input_method)
+            programs += more_programs
+            files += more_files
+        return programs, modules, files
+
+    def __init__(self, session, variant):
+        super().__init__(session, variant)
+        self.bus = None
+
+    # ---- The session ----------------------------------------------------------
+
+    def start(self):
+        session = self.session
+        start_session_bus(session)
+        bus_socket = session.path("run", "system_bus_socket")
+        config = session.path("system-bus.conf")
+        with open(config, "w", encoding="utf-8") as out:
+            out.write(SYSTEM_BUS_CONFIG.format(socket=bus_socket))
+        os.chmod(config, 0o644)
+        session.spawn(["dbus-daemon", "--nofork", f"--config-file={config}"], session.path("system-bus.log"))
+        wait_for("the private system bus", lambda: os.path.exists(bus_socket), seconds=10)
+        session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={bus_socket}"
+        # As GNOME's session sets it for everything it starts: Qt 6.8
+        # chooses its GNOME title bar by it.
+        session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        self.install_extension()
+        for schema, key, value in SETTINGS + [("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']")]:
+            session.run(["gsettings", "set", schema, key, value])
+        display = "wayland-gnome"
+        session.spawn(["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display", display,
+                       "--virtual-monitor", f"{MONITOR[0]}x{MONITOR[1]}"], session.path("gnome-shell.log"))
+        wait_for("gnome-shell's Wayland socket", lambda: os.path.exists(session.path("run", display)), seconds=60)
+        session.env["WAYLAND_DISPLAY"] = display
+        wait_for("gnome-shell started, with its harness extension",
+                 lambda: not self.shell_state()["starting"], seconds=60, interval=0.2, tolerate=(Failure,))
+        seat = session.path("run", "seat.sock")
+        session.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_seat.py"), seat], session.path("seat.log"))
+        wait_for("gnome_seat.py's socket", lambda: os.path.exists(seat), seconds=20)
+        session.state["seat"] = seat
+        # GNOME starts in the overview; a user leaves it with Escape.
+        if self.shell_state()["overview"]:
+            self.keys("Escape")
+            wait_for("the overview closed", lambda: not self.shell_state()["overview"], seconds=10)
+
+    def install_extension(self):
+        """gnome/windows.js as an extension of the installed gnome-shell:
+        a script before GNOME 45, a module from 45 on."""
+        version = re.search(r"(\d+)", self.session.run(["gnome-shell", "--version"])).group(1)
+        with open(os.path.join(HERE, "gnome", "windows.js"), encoding="utf-8") as source:
+            body = source.read()
+        if int(version) < 45:
+            code = ("const {Gio} = imports.gi;\nconst Main = imports.ui.main;\n\n" + body +
+                    "\nfunction init() {\n    return new HarnessService();\n}\n")
+        else:
+            code = ("import Gio from 'gi://Gio';\nimport * as Main from 'resource:///org/gnome/shell/ui/main.js';\n\n"
+                    + body + "\nexport default HarnessService;\n")
+        folder = os.path.join(self.session.env["HOME"], ".local", "share", "gnome-shell", "extensions", EXTENSION)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "extension.js"), "w", encoding="utf-8") as out:
+            out.write(code)
+        with open(os.path.join(folder, "metadata.json"), "w", encoding="utf-8") as out:
+            json.dump({"uuid": EXTENSION, "name": "biorhythm's test harness",
+                       "description": "Windows and their places for the end-to-end tests",
+                       "shell-version": [version]}, out)
+        input_methods.own(self.session)
+
+    def shell_state(self):
+        """gnome-shell's record of the pointer, the overview and every window."""
+        from gi.repository import Gio, GLib  # pylint: disable=import-outside-toplevel
+        if self.bus is None:
+            self.bus = Gio.DBusConnection.new_for_address_sync(
+                self.session.env["DBUS_SESSION_BUS_ADDRESS"],
+                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+                None, None)
+        try:
+            reply = self.bus.call_sync("org.gnome.Shell", "/io/github/biorhythm/Harness", "io.github.biorhythm.Harness",
+                                       "State", None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None)
+        except GLib.Error as error:
+            raise Failure(f"gnome-shell's harness extension does not answer: {error.message}") from None
+        return json.loads(reply.unpack()[0])
+
+    # ---- The program ------------------------------------------------------------
+
+    def records(self, app):
+        return [w for w in self.shell_state()["windows"] if w["pid"] == app.pid and not w["hidden"]]
+
+    def windows(self, app):
+        return [self.client_area(app, w) for w in self.records(app)]
+
+    def record(self, window):
+        return next((w for w in self.shell_state()["windows"] if w["id"] == window.id), None)
+
+    def client_area(self, app, record):
+        """The window's client area: mutter's rectangle, less Qt's frame
+        where Qt draws one."""
+        left, top, right, bottom = self.decoration(app, record)[1].margins
+        return Window(record["id"], record["x"] + left, record["y"] + top,
+                      record["width"] - left - right, record["height"] - top - bottom)
+
+    def decoration(self, app, record):
+        """The name and Decoration of Qt's title bar on the window, or
+        (None, no frame): a window the size the program told the compositor
+        (its minimum or maximum size) has none, one that size and Qt's
+        frame has the title bar of the decoration plugin the program loaded."""
+        told = {(int(w), int(h)) for toplevel, name, w, h in size_bounds(app.log)}
+        size = (record["width"], record["height"])
+        name = self.decoration_plugin(app)
+        found = DECORATIONS.get(name)
+        if size not in told and found:
+            left, top, right, bottom = found.margins
+            if (size[0] - left - right, size[1] - top - bottom) in told:
+                return name, found
+        return None, Decoration((0, 0, 0, 0), None)
+
+    @staticmethod
+    def decoration_plugin(app):
+        """The decoration plugin Qt loaded into the program (bradient,
+        adwaita), read from its memory map; None before it loaded one."""
+        try:
+            with open(f"/proc/{app.pid}/maps", encoding="utf-8", errors="replace") as maps:
+                found = re.search(r"/wayland-decoration-client/lib([a-z0-9]+)\.so", maps.read())
+        except OSError:
+            return None
+        return found and found.group(1)
+
+    def frame(self, app, window):
+        record = self.record(window)
+        name, decoration = self.decoration(app, record)
+        size = (str(window.w), str(window.h))
+        requests, told, last_max = size_requests(app.log, size)
+        button = decoration.maximise is not None
+        return Frame(decorated=name is not None, fixed=told == {"set_min_size", "set_max_size"},
+                     maximisable=record["can_maximize"] or last_max != size or button,
+                     detail=f"mutter: {record['width']}x{record['height']} at ({record['x']}, {record['y']}), "
+                            f"can_maximize {record['can_maximize']}; Qt's title bar: {name or 'none'}"
+                            f"{' (draws maximise)' if button else ''}; told {sorted(requests)}")
+
+    def expect_no_maximise(self, app, window, frame, what):
+        if not frame.maximisable:
+            return
+        record = self.record(window)
+        name, decoration = self.decoration(app, record)
+        _, _, last_max = size_requests(app.log, (str(window.w), str(window.h)))
+        if record["can_maximize"] or last_max != (str(window.w), str(window.h)) or decoration.maximise is None:
+            raise Failure(f"{what} can be maximised: {frame.detail}")
+        # Only Qt's title bar offers it: pressed, it must leave the window as it is.
+        mark = log_length(app.log)
+        dx, dy = decoration.maximise
+        self.move_pointer(record["x"] + record["width"] + dx, record["y"] + dy)
+        self.seat("button", 1, "click")
+        wait_for(f"the program to ask for the maximised state after a press of maximise on {what}'s title bar",
+                 lambda: "set_maximized" in log_since(app.log, mark), seconds=5)
+        settle(1.0)         # time for mutter to maximise it and for the program to answer
+        after = self.record(window)
+        require(not after["maximized"] and (after["width"], after["height"]) == (record["width"], record["height"]),
+                f"{what} can be maximised: Qt's maximise button took it from {record['width']}x{record['height']} "
+                f"to {after['width']}x{after['height']} (maximised: {after['maximized']})")
+        raise Limitation(f"Qt's title bar {name} draws a maximise button on every window, whatever the window "
+                         f"says (docs/decisions.md, the main window); pressed, it left {what} at "
+                         f"{window.w}x{window.h}")
+
+    def expect_over(self, app, window, parent, what):
+        if lies_over(window, parent):
+            return
+        record, parent_record = self.record(window), self.record(parent)
+        asked = transient_requests(app.log)
+        detail = (f"{what} at {window} does not lie over its window at {parent}; mutter has its parent "
+                  f"{record['parent']} (the main window is {parent.id}) and its type {record['type']}; "
+                  f"the program asked for {asked or 'no parent'}")
+        require(record["parent"] == parent_record["id"] and asked, detail)
+        require(record["type"] == META_WINDOW_NORMAL, detail)
+        raise Limitation(f"mutter places a window over its parent only when it is a dialog, which a Wayland "
+                         f"client becomes only through GTK's gtk_shell1 (docs/decisions.md, the warning box); "
+                         f"{what} is transient for the main window (mutter's record, and "
+                         f"{asked[-1]} in the protocol log) and was placed at ({window.x}, {window.y})")
+
+    def window_name(self, window):
+        record = self.record(window)
+        return record and record["title"]
+
+    def focused(self, window):
+        record = self.record(window)
+        return bool(record and record["focus"])
+
+    def fullscreen(self, app, window):
+        raise NotOffered("GNOME has no full-screen command of its own (F11 is the program's)")
+
+    # ---- Input ----------------------------------------------------------------------
+
+    def seat(self, command, *args):
+        """A command to gnome_seat.py, which holds the keyboard, the pointer
+        and the screenshot interface for the session."""
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(60)
+            connection.connect(self.session.state["seat"])
+            connection.sendall((json.dumps([command, *args]) + "\n").encode())
+            reply = b""
+            while not reply.endswith(b"\n"):
+                chunk = connection.recv(4096)
+                if not chunk:
+                    break
+                reply += chunk
+        if reply.strip() != b"ok":
+            raise Failure(f"gnome_seat.py {command}: {reply.decode(errors='replace').strip() or 'no answer'}")
+
+    def keys(self, *names):
+        self.seat("keys", *names)
+        settle(0.1)
+
+    def type(self, text):
+        self.seat("type", text)
+        settle(0.05)
+
+    def move_pointer(self, x, y):
+        """The pointer to (x, y) of the screen."""
+        state = self.shell_state()
+        px, py = state["pointer"]
+        self.seat("pointer", x - px, y - py)
+        at = tuple(self.shell_state()["pointer"])
+        if at != (x, y):
+            raise Failure(f"the pointer went to {at}, not to {(x, y)}")
+
+    def click(self, window, x, y, button=1):
+        self.move_pointer(window.x + x, window.y + y)
+        settle(0.05)
+        self.seat("button", button, "click")
+        settle(0.15)
+
+    def close(self, window):
+        # GNOME's own shortcut, to the window with the focus.
+        wait_for("the window to close with the focus", lambda: self.focused(window), seconds=5)
+        self.keys("alt+F4")
+
+    # ---- The screen -----------------------------------------------------------------
+
+    def shoot(self, window):
+        path = self.session.path("run", "shot.png")
+        if os.path.exists(path):
+            os.remove(path)
+        self.seat("shot", window.x, window.y, window.w, window.h, path)
+        done = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=False, timeout=30)
+        if done.returncode != 0:
+            raise Failure(f"convert could not read gnome-shell's picture: {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+
+def transient_requests(log):
+    """The program's xdg_toplevel.set_parent requests that name a parent."""
+    with open(log, encoding="utf-8", errors="replace") as text:
+        return re.findall(r"xdg_toplevel[@#][0-9]+\.set_parent\(xdg_toplevel[@#][0-9]+\)", text.read())
+
+
+def log_length(log):
+    with open(log, "rb") as text:
+        return len(text.read())
+
+
+def log_since(log, mark):
+    with open(log, "rb") as text:
+        text.seek(mark)
+        return text.read().decode(errors="replace")
