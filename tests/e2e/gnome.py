@@ -73,6 +73,8 @@ class Gnome(Wayland):
     @classmethod
     def needs(cls, variant):
         programs, modules, files = super().needs(variant)
+        if variant.input_method and variant.input_method != "ibus":
+            raise ValueError(f"GNOME starts ibus, not {variant.input_method}")
         if variant.input_method:
             more_programs, more_files = input_methods.needs(variant.input_method)
             programs += more_programs
@@ -100,7 +102,14 @@ class Gnome(Wayland):
         # chooses its GNOME title bar by it.
         session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
         self.install_extension()
-        for schema, key, value in SETTINGS + [("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']")]:
+        settings = SETTINGS + [("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']")]
+        if self.variant.input_method:
+            # A Japanese user's GNOME: mozc among the input sources, and
+            # the one in use.
+            input_methods.configure(session, self.variant.input_method)
+            settings += [("org.gnome.desktop.input-sources", "sources", "[('xkb', 'us'), ('ibus', 'mozc-jp')]"),
+                         ("org.gnome.desktop.input-sources", "mru-sources", "[('ibus', 'mozc-jp'), ('xkb', 'us')]")]
+        for schema, key, value in settings:
             session.run(["gsettings", "set", schema, key, value])
         display = "wayland-gnome"
         session.spawn(["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display", display,
@@ -117,6 +126,9 @@ class Gnome(Wayland):
         if self.shell_state()["overview"]:
             self.keys("Escape")
             wait_for("the overview closed", lambda: not self.shell_state()["overview"], seconds=10)
+        if self.variant.input_method:
+            # gnome-shell starts ibus-daemon itself, as it does for every user.
+            input_methods.start(session, self.variant.input_method, by_desktop=True)
 
     def install_extension(self):
         """gnome/windows.js as an extension of the installed gnome-shell:
@@ -125,10 +137,11 @@ class Gnome(Wayland):
         with open(os.path.join(HERE, "gnome", "windows.js"), encoding="utf-8") as source:
             body = source.read()
         if int(version) < 45:
-            code = ("const {Gio} = imports.gi;\nconst Main = imports.ui.main;\n\n" + body +
+            code = ("const {Gio, GLib, St} = imports.gi;\nconst Main = imports.ui.main;\n\n" + body +
                     "\nfunction init() {\n    return new HarnessService();\n}\n")
         else:
-            code = ("import Gio from 'gi://Gio';\nimport * as Main from 'resource:///org/gnome/shell/ui/main.js';\n\n"
+            code = ("import Gio from 'gi://Gio';\nimport GLib from 'gi://GLib';\nimport St from 'gi://St';\n"
+                    "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n\n"
                     + body + "\nexport default HarnessService;\n")
         folder = os.path.join(self.session.env["HOME"], ".local", "share", "gnome-shell", "extensions", EXTENSION)
         os.makedirs(folder)
@@ -142,6 +155,10 @@ class Gnome(Wayland):
 
     def shell_state(self):
         """gnome-shell's record of the pointer, the overview and every window."""
+        return json.loads(self.harness("State", None, "(s)")[0])
+
+    def harness(self, method, args, reply):
+        """A call to gnome/windows.js in gnome-shell."""
         from gi.repository import Gio, GLib  # pylint: disable=import-outside-toplevel
         if self.bus is None:
             self.bus = Gio.DBusConnection.new_for_address_sync(
@@ -149,13 +166,18 @@ class Gnome(Wayland):
                 Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
                 None, None)
         try:
-            reply = self.bus.call_sync("org.gnome.Shell", "/io/github/biorhythm/Harness", "io.github.biorhythm.Harness",
-                                       "State", None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None)
+            answer = self.bus.call_sync("org.gnome.Shell", "/io/github/biorhythm/Harness",
+                                        "io.github.biorhythm.Harness", method, args and GLib.Variant(*args),
+                                        GLib.VariantType(reply), Gio.DBusCallFlags.NONE, 10000, None)
         except GLib.Error as error:
             raise Failure(f"gnome-shell's harness extension does not answer: {error.message}") from None
-        return json.loads(reply.unpack()[0])
+        return answer.unpack()
 
     # ---- The program ------------------------------------------------------------
+
+    def launch(self, program, log, tag, env=None):
+        own = input_methods.program_env(self.variant.input_method) if self.variant.input_method else {}
+        return super().launch(program, log, tag, {**own, **(env or {})})
 
     def records(self, app):
         return [w for w in self.shell_state()["windows"] if w["pid"] == app.pid and not w["hidden"]]
@@ -301,6 +323,17 @@ class Gnome(Wayland):
         settle(0.05)
         self.seat("button", button, "click")
         settle(0.15)
+
+    def copy_all(self):
+        """Select all and copy in the box with the focus."""
+        self.keys("ctrl+a", "ctrl+c")
+        settle(0.4)
+
+    def clipboard(self):
+        return self.harness("Clipboard", None, "(s)")[0] or None
+
+    def set_clipboard(self, text):
+        self.harness("SetClipboard", ("(s)", (text,)), "()")
 
     def close(self, window):
         # GNOME's own shortcut, to the window with the focus.

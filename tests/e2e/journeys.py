@@ -229,7 +229,7 @@ def check_uninstall_leaves_nothing(ui, folder, before):
 
 # ---- Input methods --------------------------------------------------------------
 
-@journey("x11+ibus", "x11+fcitx5", "wine+fcitx5")
+@journey("x11+ibus", "x11+fcitx5", "gnome+ibus", "wine+fcitx5")
 def ime(ui):
     """With Japanese input on: a composition stays in its box when a click
     takes the focus elsewhere, and the box clicked gets nothing; the rest

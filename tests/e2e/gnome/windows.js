@@ -1,12 +1,15 @@
 // What gnome-shell knows of the windows and its own state, for the
 // harness: the window manager's record of every window (place, size,
 // focus, the parent a dialog belongs to, whether it may be maximised),
-// the pointer and the overview, as JSON on the session bus. gnome.py
+// the pointer and the overview, as JSON on the session bus; and the
+// clipboard, which on Wayland only the compositor may read unfocused. gnome.py
 // wraps this in the extension format of the running gnome-shell and
 // enables it in the session's settings. Nothing here changes a window.
 const HARNESS_XML = `<node>
   <interface name="io.github.biorhythm.Harness">
     <method name="State"><arg type="s" direction="out" name="json"/></method>
+    <method name="Clipboard"><arg type="s" direction="out" name="text"/></method>
+    <method name="SetClipboard"><arg type="s" direction="in" name="text"/></method>
   </interface>
 </node>`;
 
@@ -40,7 +43,17 @@ function harnessState() {
 
 class HarnessService {
     enable() {
-        this._object = Gio.DBusExportedObject.wrapJSObject(HARNESS_XML, {State: harnessState});
+        const clipboard = St.Clipboard.get_default();
+        this._object = Gio.DBusExportedObject.wrapJSObject(HARNESS_XML, {
+            State: harnessState,
+            ClipboardAsync(params, invocation) {
+                clipboard.get_text(St.ClipboardType.CLIPBOARD,
+                    (_, text) => invocation.return_value(new GLib.Variant('(s)', [text ?? ''])));
+            },
+            SetClipboard(text) {
+                clipboard.set_text(St.ClipboardType.CLIPBOARD, text);
+            },
+        });
         this._object.export(Gio.DBus.session, '/io/github/biorhythm/Harness');
     }
 
