@@ -143,8 +143,14 @@ class Gnome(Wayland):
             code = ("import Gio from 'gi://Gio';\nimport GLib from 'gi://GLib';\nimport St from 'gi://St';\n"
                     "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n\n"
                     + body + "\nexport default HarnessService;\n")
-        folder = os.path.join(self.session.env["HOME"], ".local", "share", "gnome-shell", "extensions", EXTENSION)
+        shell_data = os.path.join(self.session.env["HOME"], ".local", "share", "gnome-shell")
+        folder = os.path.join(shell_data, "extensions", EXTENSION)
         os.makedirs(folder)
+        # Without GNOME's display manager there is no screen lock, and a
+        # first start says so in a banner over the top of the screen, where
+        # the main window's title bar is: a returning user has seen it.
+        with open(os.path.join(shell_data, "lock-warning-shown"), "w", encoding="utf-8"):
+            pass
         with open(os.path.join(folder, "extension.js"), "w", encoding="utf-8") as out:
             out.write(code)
         with open(os.path.join(folder, "metadata.json"), "w", encoding="utf-8") as out:
@@ -251,8 +257,9 @@ class Gnome(Wayland):
         settle(1.0)         # time for mutter to maximise it and for the program to answer
         after = self.record(window)
         require(not after["maximized"] and (after["width"], after["height"]) == (record["width"], record["height"]),
-                f"{what} can be maximised: Qt's maximise button took it from {record['width']}x{record['height']} "
-                f"to {after['width']}x{after['height']} (maximised: {after['maximized']})")
+                f"{what} can be maximised: a press of Qt's maximise button left it "
+                f"{'maximised' if after['maximized'] else 'in the normal state'} at {after['width']}x{after['height']} "
+                f"(mutter's frame; {record['width']}x{record['height']} before)")
         raise Limitation(f"Qt's title bar {name} draws a maximise button on every window, whatever the window "
                          f"says (docs/decisions.md, the main window); pressed, it left {what} at "
                          f"{window.w}x{window.h}")
