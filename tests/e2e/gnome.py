@@ -93,11 +93,11 @@ class Gnome(Wayland):
         bus_socket = session.path("run", "system_bus_socket")
         config = session.path("system-bus.conf")
         with open(config, "w", encoding="utf-8") as out:
-            out.write(SYSTEM_BUS_CONFIG.format(socket=bus_socket))
+            out.write(SYSTEM_BUS_CONFIG.format(socket=dbus_escaped(bus_socket)))
         os.chmod(config, 0o644)
         session.spawn(["dbus-daemon", "--nofork", f"--config-file={config}"], session.path("system-bus.log"))
         wait_for("the private system bus", lambda: os.path.exists(bus_socket), seconds=10)
-        session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={bus_socket}"
+        session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={dbus_escaped(bus_socket)}"
         # As GNOME's session sets it for everything it starts: Qt 6.8
         # chooses its GNOME title bar by it.
         session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
@@ -358,6 +358,12 @@ class Gnome(Wayland):
         if done.returncode != 0:
             raise Failure(f"convert could not read gnome-shell's picture: {done.stderr.decode(errors='replace')}")
         return done.stdout
+
+
+def dbus_escaped(path):
+    """A path as a D-Bus address holds it ("gnome+ibus" is "gnome%2bibus")."""
+    return "".join(c if re.fullmatch(r"[-0-9A-Za-z_/.\\*]", c) else "".join(f"%{b:02x}" for b in c.encode())
+                   for c in path)
 
 
 def transient_requests(log):
