@@ -9,6 +9,11 @@ exactly as the journeys do.
       pointer parked on an empty spot each time: docs/screenshot-title.png,
       -main.png, -chart.png; "-windows" for the Windows program (PLATFORM
       wine) and "-2x" (etc.) for a scale (x11@2)
+  tools/screenshots.py desktop --platform PLATFORM
+      the title window, the main window with the chart above and the
+      warning box, each with the frame the desktop (or Qt, for it) draws
+      around it: docs/screenshot-PLATFORM-title.png, -main.png,
+      -warning.png (GNOME: gnome)
   tools/screenshots.py installer --setup SETUP.exe
       the installer's welcome, folder, progress and finish pages and the
       uninstaller's welcome, confirmation and finish pages under Wine,
@@ -59,6 +64,35 @@ def windows(ui):
     ui.decide()
     keep(main, "chart", (940, 670))
     ui.quit()
+
+
+def desktop(ui):
+    name = ui.platform.variant.desktop
+
+    def keep(window, what, spot_window, empty_spot):
+        ui.platform.hover(spot_window, *ui.at(*empty_spot))
+        settle(0.8)
+        path = os.path.join(DOCS, f"screenshot-{name}-{what}.png")
+        Picture.from_ppm(ui.platform.shoot_frame(window)).save(path)
+        ui.log(f"wrote {path}")
+
+    ui.launch()
+    keep(ui.title, "title", ui.title, (400, 600))
+    main = ui.start()
+    ui.press(layout.BIRTH_ERAS["昭和"])
+    ui.enter("55", "5", "15", "12")
+    ui.press(layout.TARGET_ERAS["西暦"])
+    ui.enter("2005", "10")
+    ui.decide()
+    keep(main, "main", main, (940, 670))
+    ui.quit()
+    ui.start()
+    ui.press(layout.BOXES[5])
+    ui.keys("Return", "Return")           # the empty month committed, then 決定
+    box = ui.wait_other_window("the warning box after 決定")
+    keep(box, "warning", ui.main, (940, 670))
+    ui.keys("Return")
+    ui.expect_exit("answering the warning box")
 
 
 def installer(ui):
@@ -144,7 +178,7 @@ def installer(ui):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=["windows", "installer"])
+    parser.add_argument("what", choices=["windows", "desktop", "installer"])
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "src", "biorhythm"))
     parser.add_argument("--platform")
     parser.add_argument("--layout", help="the build's tests/e2e/layout.json (default: the program's build's)")
@@ -160,7 +194,7 @@ def main():
     for path in (args.program, layout_json):
         if not os.path.exists(path):
             raise SystemExit(f"error: {path} does not exist (build the program first)")
-    function = windows if args.what == "windows" else installer
+    function = {"windows": windows, "desktop": desktop, "installer": installer}[args.what]
     sys.exit(e2e.run(function, f"screenshots-{args.what}.{platform}", platform, args.program, layout_json,
                      artefacts={"setup": args.setup}))
 

@@ -186,6 +186,11 @@ class Platform:
         """A binary PPM of the window's client area, as it is on the screen."""
         raise NotImplementedError
 
+    def shoot_frame(self, window):
+        """A binary PPM of the window with the frame around it, as it is on
+        the screen (for the pictures in docs/)."""
+        raise NotOffered("the harness takes no picture of a window's frame on this desktop")
+
     # ---- Helpers for the platforms ------------------------------------------------
 
     def program_copy(self, program):

@@ -325,6 +325,9 @@ class Gnome(Wayland):
         if at != (x, y):
             raise Failure(f"the pointer went to {at}, not to {(x, y)}")
 
+    def hover(self, window, x, y):
+        self.move_pointer(window.x + x, window.y + y)
+
     def click(self, window, x, y, button=1):
         self.move_pointer(window.x + x, window.y + y)
         settle(0.05)
@@ -350,10 +353,18 @@ class Gnome(Wayland):
     # ---- The screen -----------------------------------------------------------------
 
     def shoot(self, window):
+        return self.picture(window.x, window.y, window.w, window.h)
+
+    def shoot_frame(self, window):
+        record = self.record(window)
+        return self.picture(record["x"], record["y"], record["width"], record["height"])
+
+    def picture(self, x, y, width, height):
+        """That part of the screen, as a binary PPM."""
         path = self.session.path("run", "shot.png")
         if os.path.exists(path):
             os.remove(path)
-        self.seat("shot", window.x, window.y, window.w, window.h, path)
+        self.seat("shot", x, y, width, height, path)
         done = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=False, timeout=30)
         if done.returncode != 0:
             raise Failure(f"convert could not read gnome-shell's picture: {done.stderr.decode(errors='replace')}")
