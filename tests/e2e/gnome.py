@@ -20,7 +20,7 @@ from dataclasses import dataclass
 
 import input_methods
 from desktop import Frame, Limitation, NotOffered, Window, lies_over, require, settle
-from session import Failure, wait_for
+from session import Failure, wait_for, within
 from wayland import Wayland, size_bounds, size_requests
 from x11 import start_session_bus
 
@@ -52,12 +52,17 @@ class Decoration:
     """One of Qt's own title bars, by the plugin that draws it, as its
     sources draw it."""
     margins: tuple          # the frame's widths around the client area: left, top, right, bottom
-    maximise: tuple         # the maximise button's centre from the frame's top-right corner, or None
+    maximise: tuple         # where its maximise button is when it draws one: the centre, from the frame's top-right
+    always_maximise: bool = False       # draws maximise on every window, whatever the window says
 
 
 # bradient: QWaylandBradientDecoration::margins and its buttons' rectangles
-# (22 pixels wide, 5 apart); it draws maximise on every window.
-DECORATIONS = {"bradient": Decoration((3, 30, 3, 3), (-41, 15))}
+# (22 pixels wide, 5 apart), maximise on every window. adwaita (Qt 6.8 on
+# GNOME): a 38-pixel title bar and a 1-pixel border; the buttons GNOME's
+# button-layout names, 24 pixels wide and 12 apart, maximise second from
+# the right.
+DECORATIONS = {"bradient": Decoration((3, 30, 3, 3), (-41, 15), always_maximise=True),
+               "adwaita": Decoration((1, 39, 1, 1), (-60, 20))}
 META_WINDOW_NORMAL = 0      # Meta.WindowType: a dialog would be 3, a modal one 4
 
 
@@ -141,8 +146,11 @@ class Gnome(Wayland):
                     "\nfunction init() {\n    return new HarnessService();\n}\n")
         else:
             code = ("import Gio from 'gi://Gio';\nimport GLib from 'gi://GLib';\nimport St from 'gi://St';\n"
-                    "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n\n"
-                    + body + "\nexport default HarnessService;\n")
+                    "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n"
+                    "import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';\n\n" + body +
+                    "\nexport default class HarnessExtension extends Extension {\n"
+                    "    enable() {\n        this._service = new HarnessService();\n        this._service.enable();\n    }\n\n"
+                    "    disable() {\n        this._service.disable();\n        this._service = null;\n    }\n}\n")
         shell_data = os.path.join(self.session.env["HOME"], ".local", "share", "gnome-shell")
         folder = os.path.join(shell_data, "extensions", EXTENSION)
         os.makedirs(folder)
@@ -229,37 +237,48 @@ class Gnome(Wayland):
 
     def frame(self, app, window):
         record = self.record(window)
-        name, decoration = self.decoration(app, record)
+        name, _ = self.decoration(app, record)
         size = (str(window.w), str(window.h))
         requests, told, last_max = size_requests(app.log, size)
-        button = decoration.maximise is not None
+        # What mutter offers (a double click on its own title bar, Super+Up,
+        # the window menu); Qt's title bar is pressed in expect_no_maximise.
         return Frame(decorated=name is not None, fixed=told == {"set_min_size", "set_max_size"},
-                     maximisable=record["can_maximize"] or last_max != size or button,
+                     maximisable=record["can_maximize"] or last_max != size,
                      detail=f"mutter: {record['width']}x{record['height']} at ({record['x']}, {record['y']}), "
-                            f"can_maximize {record['can_maximize']}; Qt's title bar: {name or 'none'}"
-                            f"{' (draws maximise)' if button else ''}; told {sorted(requests)}")
+                            f"can_maximize {record['can_maximize']}; Qt's title bar: {name or 'none'}; "
+                            f"told {sorted(requests)}")
 
     def expect_no_maximise(self, app, window, frame, what):
-        if not frame.maximisable:
-            return
+        """Neither mutter nor Qt's title bar offers to maximise the window:
+        where Qt draws the title bar, the place of its maximise button is
+        pressed, and the program must not ask for the maximised state."""
+        require(not frame.maximisable, f"{what} can be maximised: {frame.detail}")
         record = self.record(window)
         name, decoration = self.decoration(app, record)
-        _, _, last_max = size_requests(app.log, (str(window.w), str(window.h)))
-        if record["can_maximize"] or last_max != (str(window.w), str(window.h)) or decoration.maximise is None:
-            raise Failure(f"{what} can be maximised: {frame.detail}")
-        # Only Qt's title bar offers it: pressed, it must leave the window as it is.
+        if name is None:
+            return
         mark = log_length(app.log)
         dx, dy = decoration.maximise
         self.move_pointer(record["x"] + record["width"] + dx, record["y"] + dy)
         self.seat("button", 1, "click")
-        wait_for(f"the program to ask for the maximised state after a press of maximise on {what}'s title bar",
-                 lambda: "set_maximized" in log_since(app.log, mark), seconds=5)
+        # The release of the left button (BTN_LEFT, 272) in the program's
+        # protocol log: the press reached Qt's title bar, not something
+        # of the desktop's over it.
+        wait_for(f"the press on {what}'s title bar to reach the program",
+                 lambda: re.search(r"wl_pointer[@#][0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)", log_since(app.log, mark)),
+                 seconds=5)
+        # Qt asks on the release itself, in the same pass of its event loop.
+        if not within(lambda: "set_maximized" in log_since(app.log, mark), seconds=1):
+            return
         settle(1.0)         # time for mutter to maximise it and for the program to answer
         after = self.record(window)
         require(not after["maximized"] and (after["width"], after["height"]) == (record["width"], record["height"]),
                 f"{what} can be maximised: a press of Qt's maximise button left it "
                 f"{'maximised' if after['maximized'] else 'in the normal state'} at {after['width']}x{after['height']} "
                 f"(mutter's frame; {record['width']}x{record['height']} before)")
+        if not decoration.always_maximise:
+            raise Failure(f"{what} offers maximise: Qt's title bar {name} has a maximise button on it, whose press "
+                          f"asked for the maximised state (the window handed it back)")
         raise Limitation(f"Qt's title bar {name} draws a maximise button on every window, whatever the window "
                          f"says (docs/decisions.md, the main window); pressed, it left {what} at "
                          f"{window.w}x{window.h}")
