@@ -218,7 +218,8 @@ class Gnome(Wayland):
         size = (record["width"], record["height"])
         name = self.decoration_plugin(app)
         found = DECORATIONS.get(name)
-        if size not in told and found:
+        if found:
+            # (Qt 6.8 tells the client area's size first, then the frame's.)
             left, top, right, bottom = found.margins
             if (size[0] - left - right, size[1] - top - bottom) in told:
                 return name, found
@@ -238,12 +239,16 @@ class Gnome(Wayland):
     def frame(self, app, window):
         record = self.record(window)
         name, _ = self.decoration(app, record)
-        size = (str(window.w), str(window.h))
+        # The bounds name the client area's size (Qt 6.4) or, in the end,
+        # the frame's (Qt 6.8).
+        size, frame_size = (str(window.w), str(window.h)), (str(record["width"]), str(record["height"]))
         requests, told, last_max = size_requests(app.log, size)
+        told_frame = size_requests(app.log, frame_size)[1]
+        both = {"set_min_size", "set_max_size"}
         # What mutter offers (a double click on its own title bar, Super+Up,
         # the window menu); Qt's title bar is pressed in expect_no_maximise.
-        return Frame(decorated=name is not None, fixed=told == {"set_min_size", "set_max_size"},
-                     maximisable=record["can_maximize"] or last_max != size,
+        return Frame(decorated=name is not None, fixed=both in (told, told_frame),
+                     maximisable=record["can_maximize"] or last_max not in (size, frame_size),
                      detail=f"mutter: {record['width']}x{record['height']} at ({record['x']}, {record['y']}), "
                             f"can_maximize {record['can_maximize']}; Qt's title bar: {name or 'none'}; "
                             f"told {sorted(requests)}")
@@ -261,14 +266,21 @@ class Gnome(Wayland):
         dx, dy = decoration.maximise
         self.move_pointer(record["x"] + record["width"] + dx, record["y"] + dy)
         self.seat("button", 1, "click")
-        # The release of the left button (BTN_LEFT, 272) in the program's
-        # protocol log: the press reached Qt's title bar, not something
-        # of the desktop's over it.
+        # The press of the left button (BTN_LEFT, 272) in the program's
+        # protocol log: it reached Qt's title bar, not something of the
+        # desktop's over it.
         wait_for(f"the press on {what}'s title bar to reach the program",
-                 lambda: re.search(r"wl_pointer[@#][0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)", log_since(app.log, mark)),
+                 lambda: re.search(r"wl_pointer[@#][0-9]+\.button\([0-9]+, [0-9]+, 272, 1\)", log_since(app.log, mark)),
                  seconds=5)
-        # Qt asks on the release itself, in the same pass of its event loop.
-        if not within(lambda: "set_maximized" in log_since(app.log, mark), seconds=1):
+        # On the release a maximise button asks for the maximised state;
+        # a title bar without one there takes the press for a drag, which
+        # Qt hands to the compositor at once (xdg_toplevel.move). Either
+        # comes within the same pass of Qt's event loop.
+        answer = within(lambda: re.search(r"xdg_toplevel[@#][0-9]+\.(set_maximized|move)\(", log_since(app.log, mark)),
+                        seconds=2)
+        require(answer, f"a press where Qt's title bar {name} has its maximise button, on {what}, neither asked for "
+                        f"the maximised state nor moved the window")
+        if answer.group(1) == "move":
             return
         settle(1.0)         # time for mutter to maximise it and for the program to answer
         after = self.record(window)
@@ -284,19 +296,22 @@ class Gnome(Wayland):
                          f"{window.w}x{window.h}")
 
     def expect_over(self, app, window, parent, what):
-        if lies_over(window, parent):
-            return
+        """The window is transient for its parent (in mutter's record and
+        in what the program asked), and lies over it."""
         record, parent_record = self.record(window), self.record(parent)
         asked = transient_requests(app.log)
-        detail = (f"{what} at {window} does not lie over its window at {parent}; mutter has its parent "
-                  f"{record['parent']} (the main window is {parent.id}) and its type {record['type']}; "
-                  f"the program asked for {asked or 'no parent'}")
-        require(record["parent"] == parent_record["id"] and asked, detail)
-        require(record["type"] == META_WINDOW_NORMAL, detail)
+        detail = (f"mutter has its parent {record['parent']} (the main window is {parent.id}) and its type "
+                  f"{record['type']}; the program asked for {asked or 'no parent'}")
+        require(record["parent"] == parent_record["id"] and asked, f"{what} is not transient for its window: {detail}")
+        if lies_over(window, parent):
+            return
+        require(record["type"] == META_WINDOW_NORMAL,
+                f"{what} at {window} does not lie over its window at {parent}; {detail}")
         raise Limitation(f"mutter places a window over its parent only when it is a dialog, which a Wayland "
                          f"client becomes only through GTK's gtk_shell1 (docs/decisions.md, the warning box); "
                          f"{what} is transient for the main window (mutter's record, and "
-                         f"{asked[-1]} in the protocol log) and was placed at ({window.x}, {window.y})")
+                         f"{asked[-1]} in the protocol log), a plain window to mutter, and was placed at "
+                         f"({window.x}, {window.y})")
 
     def window_name(self, window):
         record = self.record(window)
