@@ -67,6 +67,8 @@ META_WINDOW_NORMAL = 0      # Meta.WindowType: a dialog would be 3, a modal one 
 
 
 class Gnome(Wayland):
+    """sway's Wayland platform but for the desktop: the program is started
+    and its protocol log read as there."""
     user = "nobody"                 # one session user for every variant (mozc refuses root)
     pointer = True
     shows_focus = True
@@ -211,9 +213,10 @@ class Gnome(Wayland):
 
     def decoration(self, app, record):
         """The name and Decoration of Qt's title bar on the window, or
-        (None, no frame): a window the size the program told the compositor
-        (its minimum or maximum size) has none, one that size and Qt's
-        frame has the title bar of the decoration plugin the program loaded."""
+        (None, no frame): a window whose size less the frame of the
+        decoration plugin the program loaded is a size the program told the
+        compositor (a minimum or maximum size) has that title bar; any
+        other has none."""
         told = {(int(w), int(h)) for toplevel, name, w, h in size_bounds(app.log)}
         size = (record["width"], record["height"])
         name = self.decoration_plugin(app)
