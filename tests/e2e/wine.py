@@ -29,9 +29,10 @@ from x11 import X11
 PREFIX_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 
 
-# A confirmation in Wine's trace (WINEDEBUG=+imm,+xim,+key), from the key
-# that confirms a composition on: kept, lost by Wine, lost by the program,
-# or not decided yet (the trace goes on).
+# A composition in Wine's trace (WINEDEBUG=+imm,+xim,+key) with Qt's log of
+# its input context (qt.qpa.input.methods), from the composition's first key
+# on: kept, lost by Wine, lost by the program, or not decided yet (the
+# trace goes on).
 KEPT, LOST_BY_WINE, LOST_BY_PROGRAM, UNDECIDED = "kept", "lost by Wine", "lost by the program", "undecided"
 
 # The steps of Wine's own loss, in this order (docs/windows.md): the input
@@ -40,6 +41,10 @@ KEPT, LOST_BY_WINE, LOST_BY_PROGRAM, UNDECIDED = "kept", "lost by Wine", "lost b
 # passes the cancel on as a reset of the X input context; the commit then
 # arrives as a key event with no text.
 RESULT = re.compile(r"trace:imm:updateResultStr L\"|trace:xim:X11DRV_XIMLookupChars")
+# Qt's Windows input context logs "reset" when something in the program
+# resets the input method (QInputMethod::reset, a change of focus): it
+# then commits the composition itself and cancels it in the input method.
+PROGRAM_RESET = re.compile(r"^qt\.qpa\.input\.methods: reset$", re.MULTILINE)
 WINE_LOSS = [("the end of the composition from the input method", re.compile(r"trace:xim:\w+ PreeditDoneCallback")),
              ("Qt's cancel", re.compile(r"trace:imm:ImmNotifyIME \([0-9A-Fa-f]+, 21, 4, 0\)")),
              ("Wine's reset of the X input context", re.compile(r"trace:xim:\w+ Forcing Reset")),
@@ -47,20 +52,25 @@ WINE_LOSS = [("the end of the composition from the input method", re.compile(r"t
 
 
 def classify_confirmation(trace):
-    """(verdict, what was seen) for the trace since the confirming key.
-    KEPT when a result came (the box must then show it); LOST_BY_WINE only
-    when Wine's own four steps came in order with no result; LOST_BY_PROGRAM
-    when the first cancel had no end from the input method before it;
-    UNDECIDED while the trace may still go either way."""
+    """(verdict, what was seen) for the trace of one composition, from its
+    first key on. LOST_BY_PROGRAM when, before any result, the program reset
+    the input method or a cancel came with no end of the composition from
+    the input method before it; KEPT when a result came otherwise (the box
+    must then show it); LOST_BY_WINE only when Wine's own four steps came in
+    order with no result; UNDECIDED while the trace may still go either
+    way."""
     (_, end), (_, cancel), (_, reset), (_, empty) = WINE_LOSS
     result = RESULT.search(trace)
+    before = trace[:result.start()] if result else trace
+    if PROGRAM_RESET.search(before):
+        return LOST_BY_PROGRAM, "the program reset the input method during the composition (Qt's \"reset\")"
+    first_cancel = cancel.search(before)
+    if first_cancel and not end.search(before, 0, first_cancel.start()):
+        return LOST_BY_PROGRAM, "a cancel with no end of the composition from the input method before it"
     if result:
         return KEPT, "a result handed to the program"
-    first_cancel = cancel.search(trace)
     if not first_cancel:
         return UNDECIDED, "neither a result nor a cancel yet"
-    if not end.search(trace, 0, first_cancel.start()):
-        return LOST_BY_PROGRAM, "a cancel with no end of the composition from the input method before it"
     reset_at = reset.search(trace, first_cancel.end())
     if not reset_at:
         return UNDECIDED, "the input method's end, then Qt's cancel, but no reset of the X input context yet"
@@ -134,7 +144,15 @@ class Wine(X11):
             extra["Qt_" + name[3:] if name.startswith("QT_") else name] = value
         extra[RUN_TAG] = tag
         process = self.session.spawn(["wine", self.program_copy(program)], log, env=extra)
+        self.composition_start = (log, 0)
         return App(process, log, tag)
+
+    def type(self, text):
+        # Where in the program's log the composition these keys begin starts:
+        # its trace is read from there (confirm_composition).
+        log = self.composition_start[0]
+        self.composition_start = (log, os.path.getsize(log))
+        super().type(text)
 
     def program_env(self):
         env = super().program_env()
@@ -148,31 +166,34 @@ class Wine(X11):
 
     def confirm_composition(self, app, key):
         """Presses the key that confirms a composition and reads Wine's
-        trace of it (classify_confirmation): None when the result reached
-        the program or may still show; the reason when Wine lost it. A loss
-        that is not provably Wine's fails here, with its stretch of the
-        trace."""
-        mark = os.path.getsize(app.log)
+        trace of the composition, from its first key on
+        (classify_confirmation): None when the result reached the program or
+        may still show; the reason when Wine lost it. A loss that is not
+        provably Wine's, or a reset of the input method by the program, fails
+        here, with its stretch of the trace."""
+        log, mark = self.composition_start
+        require(log == app.log, f"no composition typed into the program of {app.log}")
         self.keys(key)
         self.confirmations += 1
         deadline = time.monotonic() + 5
         while True:
-            with open(app.log, encoding="utf-8", errors="replace") as log:
-                log.seek(mark)
-                trace = log.read()
+            with open(log, encoding="utf-8", errors="replace") as program_log:
+                program_log.seek(mark)
+                trace = program_log.read()
             verdict, detail = classify_confirmation(trace)
-            # Each confirmation's trace beside the program's log, as read.
-            with open(f"{app.log[:-len('.log')]}-confirmation-{self.confirmations}.log", "w",
-                      encoding="utf-8") as kept:
+            # Each composition's trace beside the program's log, as read.
+            with open(f"{log[:-len('.log')]}-confirmation-{self.confirmations}.log", "w", encoding="utf-8") as kept:
                 kept.write(trace)
             if verdict == KEPT:
                 return None
             if verdict == LOST_BY_WINE:
                 return detail
-            if verdict == LOST_BY_PROGRAM or time.monotonic() > deadline:
-                raise Failure(f"a composition confirmed with {key} was cancelled before its result reached the "
-                              f"program, not by Wine's own sequence ({detail}): the program's loss. Trace:\n"
-                              + excerpt(trace))
+            if verdict == LOST_BY_PROGRAM:
+                raise Failure(f"the program lost a composition confirmed with {key}: {detail}, not Wine's own "
+                              f"sequence. Trace:\n" + excerpt(trace))
+            if time.monotonic() > deadline:
+                raise Failure(f"a composition confirmed with {key}: neither its result nor Wine's own sequence of "
+                              f"losing it within 5 s ({detail}). Trace:\n" + excerpt(trace))
             time.sleep(0.05)
 
     def window_shown(self, window):
