@@ -13,7 +13,8 @@ exactly as the journeys do.
       the title window, the main window with the chart above and the
       warning box, each with the frame the desktop (or Qt, for it) draws
       around it: docs/screenshot-PLATFORM-title.png, -main.png,
-      -warning.png (GNOME: gnome)
+      -warning.png (GNOME: gnome), with --suffix=-SUFFIX before ".png"
+      (-debian13 for Debian 13's)
   tools/screenshots.py installer --setup SETUP.exe
       the installer's welcome, folder, progress and finish pages and the
       uninstaller's welcome, confirmation and finish pages under Wine,
@@ -72,7 +73,7 @@ def desktop(ui):
     def keep(window, what, spot_window, empty_spot):
         ui.platform.hover(spot_window, *ui.at(*empty_spot))
         settle(0.8)
-        path = os.path.join(DOCS, f"screenshot-{name}-{what}.png")
+        path = os.path.join(DOCS, f"screenshot-{name}-{what}{ui.artefacts.get('suffix') or ''}.png")
         Picture.from_ppm(ui.platform.shoot_frame(window)).save(path)
         ui.log(f"wrote {path}")
 
@@ -183,6 +184,7 @@ def main():
     parser.add_argument("--platform")
     parser.add_argument("--layout", help="the build's tests/e2e/layout.json (default: the program's build's)")
     parser.add_argument("--setup", help="the installer (installer)")
+    parser.add_argument("--suffix", help="added to the pictures' names (desktop)")
     args = parser.parse_args()
     windows_program = args.program.endswith(".exe") or args.what == "installer"
     if args.what == "installer":
@@ -196,7 +198,7 @@ def main():
             raise SystemExit(f"error: {path} does not exist (build the program first)")
     function = {"windows": windows, "desktop": desktop, "installer": installer}[args.what]
     sys.exit(e2e.run(function, f"screenshots-{args.what}.{platform}", platform, args.program, layout_json,
-                     artefacts={"setup": args.setup}))
+                     artefacts={"setup": args.setup, "suffix": args.suffix}))
 
 
 if __name__ == "__main__":
