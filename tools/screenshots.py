@@ -9,11 +9,13 @@ exactly as the journeys do.
       pointer parked on an empty spot each time: docs/screenshot-title.png,
       -main.png, -chart.png; "-windows" for the Windows program (PLATFORM
       wine) and "-2x" (etc.) for a scale (x11@2)
-  tools/screenshots.py desktop --platform kde
-      both windows and the warning box over the main window as the
-      desktop shows them, with its frames: docs/screenshot-kde-title.png,
-      -main.png, -warning.png (kde: BIORHYTHM_E2E_KWIN_INPUT defaults to
-      the build's e2e_kwin_input)
+  tools/screenshots.py desktop --platform PLATFORM
+      the title window, the main window with the chart above and the
+      warning box over it, each with the frame the desktop (or Qt, for it) draws
+      around it: docs/screenshot-PLATFORM-title.png, -main.png,
+      -warning.png (GNOME: gnome, KDE: kde; for kde,
+      BIORHYTHM_E2E_KWIN_INPUT defaults to the build's e2e_kwin_input), with --suffix=-SUFFIX before ".png"
+      (-debian13 for Debian 13's)
   tools/screenshots.py installer --setup SETUP.exe
       the installer's welcome, folder, progress and finish pages and the
       uninstaller's welcome, confirmation and finish pages under Wine,
@@ -67,26 +69,30 @@ def windows(ui):
 
 
 def desktop(ui):
-    platform = ui.platform
+    name = ui.platform.variant.desktop
 
-    def keep(name, *windows):
-        path = os.path.join(DOCS, f"screenshot-{platform.variant.desktop}-{name}.png")
-        Picture.from_ppm(platform.shoot_frame(*windows)).save(path)
+    def keep(windows, what, spot_window, empty_spot):
+        ui.platform.hover(spot_window, *ui.at(*empty_spot))
+        settle(0.8)
+        path = os.path.join(DOCS, f"screenshot-{name}-{what}{ui.artefacts.get('suffix') or ''}.png")
+        Picture.from_ppm(ui.platform.shoot_frame(*windows)).save(path)
         ui.log(f"wrote {path}")
 
     ui.launch()
-    platform.hover(ui.title, *ui.at(400, 600))
-    settle(0.8)
-    keep("title", ui.title)
+    keep((ui.title,), "title", ui.title, (400, 600))
     main = ui.start()
-    platform.hover(main, *ui.at(940, 670))
-    settle(0.8)
-    keep("main", main)
+    ui.press(layout.BIRTH_ERAS["昭和"])
+    ui.enter("55", "5", "15", "12")
+    ui.press(layout.TARGET_ERAS["西暦"])
+    ui.enter("2005", "10")
+    ui.decide()
+    keep((main,), "main", main, (940, 670))
+    ui.quit()
+    ui.start()
     ui.press(layout.BOXES[5])
     ui.keys("Return", "Return")           # the empty month committed, then 決定
     box = ui.wait_other_window("the warning box after 決定")
-    settle(0.8)
-    keep("warning", main, box)
+    keep((ui.main, box), "warning", ui.main, (940, 670))
     ui.keys("Return")
     ui.expect_exit("answering the warning box")
 
@@ -179,6 +185,7 @@ def main():
     parser.add_argument("--platform")
     parser.add_argument("--layout", help="the build's tests/e2e/layout.json (default: the program's build's)")
     parser.add_argument("--setup", help="the installer (installer)")
+    parser.add_argument("--suffix", help="added to the pictures' names (desktop)")
     args = parser.parse_args()
     windows_program = args.program.endswith(".exe") or args.what == "installer"
     if args.what == "installer":
@@ -193,7 +200,7 @@ def main():
     os.environ.setdefault("BIORHYTHM_E2E_KWIN_INPUT", os.path.join(build, "tests", "e2e", "e2e_kwin_input"))
     function = {"windows": windows, "desktop": desktop, "installer": installer}[args.what]
     sys.exit(e2e.run(function, f"screenshots-{args.what}.{platform}", platform, args.program, layout_json,
-                     artefacts={"setup": args.setup}))
+                     artefacts={"setup": args.setup, "suffix": args.suffix}))
 
 
 if __name__ == "__main__":

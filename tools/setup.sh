@@ -44,6 +44,7 @@ test_packages=(
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi  # reading it as a screen reader does
     orca                                # the screen reader itself
     sway wtype grim                     # end to end on Wayland
+    gnome-shell                         # ... and on GNOME's Wayland desktop, headless
     kwin-wayland kwin-style-breeze      # ... on KDE Plasma's compositor, with its frames,
     plasma-wayland-protocols libwayland-dev python3-dbus  # typed into through KWin's fake input
 )

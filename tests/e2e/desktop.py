@@ -38,6 +38,19 @@ class NotOffered(Exception):
     that the step was not checked there, instead of a made-up answer."""
 
 
+class Limitation(NotOffered):
+    """What a release of the desktop or of Qt cannot do, found from what the
+    platform reports and named as docs/decisions.md names it. The platform
+    has checked what can be checked there instead before it says so; the
+    journey then says that the step met this limitation."""
+
+
+def lies_over(window, parent):
+    """The window's rectangle lies wholly inside the parent's."""
+    return (parent.x <= window.x and window.x + window.w <= parent.x + parent.w
+            and parent.y <= window.y and window.y + window.h <= parent.y + parent.h)
+
+
 class App:
     """One start of the program."""
 
@@ -146,6 +159,14 @@ class Platform:
         them; raises NotOffered, with the reason, where the desktop resizes
         the program's picture (the chart's one-pixel lines then come out
         in mixed colours, and no pixel check can hold)."""
+
+    def expect_no_maximise(self, app, window, frame, what):
+        """The desktop offers no way to maximise the window (its Frame)."""
+        require(not frame.maximisable, f"{what} can be maximised: {frame.detail}")
+
+    def expect_over(self, app, window, parent, what):
+        """The window (a dialog) lies over its parent."""
+        require(lies_over(window, parent), f"{what} at {window} does not lie over its window at {parent}")
 
     def fullscreen(self, app, window):
         """The desktop's full screen and back: the window must come back at

@@ -16,7 +16,7 @@ desktop, one journey at a time.
                                     buses, in a session of its own; its status
 
 journeys.py holds the journeys; desktop.py names the platforms; x11.py,
-wayland.py, kde.py and wine.py are the platforms. A failing journey keeps its
+wayland.py, gnome.py, kde.py and wine.py are the platforms. A failing journey keeps its
 pictures and the program's output in its work folder, or copies them to
 the --keep folder (CTest's: e2e-failed/JOURNEY.PLATFORM in the build
 folder), and names them.
@@ -34,6 +34,7 @@ sys.dont_write_bytecode = True          # nothing written into the sources
 
 import layout                                 # noqa: E402
 from desktop import NotOffered, Variant        # noqa: E402
+from gnome import Gnome                        # noqa: E402
 from journeys import JOURNEYS, RELEASE_ONLY    # noqa: E402
 from kde import KDE                            # noqa: E402
 from picture import to_png                     # noqa: E402
@@ -48,7 +49,7 @@ from x11 import X11, Mutter                    # noqa: E402
 # SKIP_RETURN_CODE.
 NOT_CHECKED = 77
 
-DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "kde": KDE, "wine": Wine}
+DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "gnome": Gnome, "kde": KDE, "wine": Wine}
 
 
 def platform_class(variant):

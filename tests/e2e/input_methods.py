@@ -41,7 +41,8 @@ def write(session, path, text):
         out.write(text)
 
 
-def start(session, framework, xim=False):
+def configure(session, framework):
+    """What the framework reads when it starts: mozc with Japanese input on."""
     session.env["PATH"] += ":" + ":".join(HELPERS)
     session.state["input_method"] = framework
     if framework == "ibus":
@@ -50,7 +51,16 @@ def start(session, framework, xim=False):
               'engines {\n  name : "mozc-jp"\n  longname : "Mozc"\n  layout : "default"\n'
               '  layout_variant : ""\n  layout_option : ""\n  rank : 80\n}\nactive_on_launch: True\n')
         own(session)
-        session.run(["ibus-daemon", "--daemonize", "--replace"] + (["--xim"] if xim else []))
+
+
+def start(session, framework, xim=False, by_desktop=False):
+    """The framework started, or where the desktop starts it itself
+    (gnome-shell starts ibus-daemon), found running; mozc switched on."""
+    if "input_method" not in session.state:
+        configure(session, framework)
+    if framework == "ibus":
+        if not by_desktop:
+            session.run(["ibus-daemon", "--daemonize", "--replace"] + (["--xim"] if xim else []))
         wait_for("ibus to list mozc", lambda: "mozc-jp" in session.run(["ibus", "list-engine"], check=False),
                  seconds=20)
     else:
@@ -94,7 +104,10 @@ def off(session):
         session.run(["fcitx5-remote", "-c"])
         wait_for("fcitx5 off", lambda: current(session) == "keyboard-us", seconds=5)
     else:
-        session.run(["ibus", "engine", "xkb:us::eng"])
+        # Without an X display (GNOME on Wayland, where the compositor
+        # holds the keyboard layout) ibus's own setxkbmap fails and the
+        # command ends with 1 after it switched: the wait checks the switch.
+        session.run(["ibus", "engine", "xkb:us::eng"], check="DISPLAY" in session.env)
         wait_for("ibus off", lambda: current(session) == "xkb:us::eng", seconds=5)
 
 

@@ -36,7 +36,7 @@ def journey(*platforms, release_only=False):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wayland", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
@@ -46,7 +46,7 @@ def start_exit(ui):
     ui.expect_exit("the exit icon")
 
 
-@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "kde", "kde@1.5", "wine", "wine@1.5")
+@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "gnome", "kde", "kde@1.5", "wine", "wine@1.5")
 def chart(ui):
     """The worked example entered with its era buttons and Enter, 決定: the
     chart, its grid, curves, day numbers and title where they belong, and
@@ -68,7 +68,7 @@ def check_chart_pixels(ui, shot):
         check_focus_frame(shot)
 
 
-@journey("x11", "mutter", "wayland", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
 def reopen(ui):
     """Closed with its icon and with the desktop's close, the main window
     comes back with 開始 as it first opened, without the chart, while the
@@ -91,7 +91,7 @@ def reopen(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
 def input_error(ui):
     """Enter in the empty month box and on 決定: the warning box over the
     main window (and kept over it, where the desktop tells); Enter answers
@@ -108,12 +108,12 @@ def input_error(ui):
     require(ui.app.running() and ui.main.id in {x.id for x in ui.windows()},
             "the main window or the program went before the warning was answered")
     check_over(ui, box, ui.main)
-    ui.log(f"warning box {name!r}, {shot.size[0]}x{shot.size[1]}, over the main window")
+    ui.log(f"warning box {name!r}, {shot.size[0]}x{shot.size[1]}")
     ui.keys("Return")
     ui.expect_exit("answering the warning box")
 
 
-@journey("x11", "mutter", "wayland", "kde")
+@journey("x11", "mutter", "wayland", "gnome", "kde")
 def frames(ui):
     """Both windows as the desktop shows them: the title window without a
     frame, the main window with its title bar, which reads nothing; neither
@@ -139,14 +139,13 @@ def check_blank_title(ui, window, what):
 
 
 def check_over(ui, box, main):
-    """The box lies over the main window: its centre inside the main
-    window's client area; and where the desktop tells, the main window is
-    the one it keeps the box over (its transient parent)."""
+    """The box lies over the main window (where a release cannot place it
+    there, the platform says so and checks what it can); and where the
+    desktop tells, the main window is the one it keeps the box over (its
+    transient parent)."""
     main = next((w for w in ui.windows() if w.id == main.id), main)
-    centre = (box.x + box.w / 2, box.y + box.h / 2)
-    require(main.x <= centre[0] < main.x + main.w and main.y <= centre[1] < main.y + main.h,
-            f"the warning box ({box.w}x{box.h} at {box.x},{box.y}) does not lie over the main window "
-            f"({main.w}x{main.h} at {main.x},{main.y})")
+    ui.where_offered("the warning box over the main window",
+                     lambda: ui.platform.expect_over(ui.app, box, main, "the warning box"))
 
     def parent():
         found = ui.platform.transient_for(box)
@@ -158,11 +157,13 @@ def check_over(ui, box, main):
 
 def check_frame(ui, window, what, decorated):
     """The window's frame as the desktop reports it: with or without a
-    title bar, and neither resizable nor maximisable."""
+    title bar, and neither resizable nor maximisable (where a release
+    cannot take the maximise control away, the platform says so and checks
+    that pressing it leaves the window as it is)."""
     frame = ui.platform.frame(ui.app, window)
     require(frame.decorated == decorated,
             f"{what} {'has no' if decorated else 'has a'} frame with a title bar: {frame.detail}")
-    require(not frame.maximisable, f"{what} can be maximised: {frame.detail}")
+    ui.where_offered(f"{what} without maximise", lambda: ui.platform.expect_no_maximise(ui.app, window, frame, what))
     require(frame.fixed, f"{what} can be resized: {frame.detail}")
     return frame
 
@@ -261,7 +262,7 @@ def check_uninstall_leaves_nothing(ui, folder, before):
 
 # ---- Input methods --------------------------------------------------------------
 
-@journey("x11+ibus", "x11+fcitx5", "wine+fcitx5")
+@journey("x11+ibus", "x11+fcitx5", "gnome+ibus", "wine+fcitx5")
 def ime(ui):
     """With Japanese input on: a composition stays in its box when a click
     takes the focus elsewhere, and the box clicked gets nothing; the rest

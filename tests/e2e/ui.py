@@ -5,7 +5,7 @@ the windows read at the layout's pixels, and the program's end."""
 import os
 
 import layout
-from desktop import NotOffered, require, settle
+from desktop import Limitation, NotOffered, require, settle
 from picture import Picture
 from session import Failure, wait_for
 
@@ -216,6 +216,9 @@ class UI:
         where it is, and said to be unchecked where it is not."""
         try:
             step()
+        except Limitation as reason:
+            self.log(f"{what}: KNOWN LIMITATION on {self.platform.variant.desktop}: {reason}")
+            return
         except NotOffered as reason:
             self.log(f"{what}: not checked on {self.platform.variant.desktop}: {reason}")
             return

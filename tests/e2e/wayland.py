@@ -98,16 +98,8 @@ class Wayland(Platform):
 
     def frame(self, app, window):
         node = self.node(app, window)
-        with open(app.log, encoding="utf-8", errors="replace") as log:
-            found = re.findall(r"xdg_toplevel[@#]([0-9]+)\.(set_m(?:in|ax)_size)\(([0-9]+), ([0-9]+)\)", log.read())
         size = (str(window.w), str(window.h))
-        # The requests of the toplevels that asked for this size at all.
-        ours = {toplevel for toplevel, _, w, h in found if (w, h) == size}
-        requests = [(name, w, h) for toplevel, name, w, h in found if toplevel in ours]
-        told = {name for name, w, h in requests if (w, h) == size}
-        # The last bound the program set: a compositor may maximise a
-        # window up to its maximum size, and 0 is no bound at all.
-        last_max = next(((w, h) for name, w, h in reversed(requests) if name == "set_max_size"), ("0", "0"))
+        requests, told, last_max = size_requests(app.log, size)
         # A window without sway's frame whose whole rectangle is its client
         # area: no frame drawn by Qt either.
         bare = node["border"] == "csd" and (node["rect"]["width"], node["rect"]["height"]) == (window.w, window.h)
@@ -170,3 +162,25 @@ class Wayland(Platform):
     def shoot(self, window):
         return self.session.run(["grim", "-t", "ppm", "-g", f"{window.x},{window.y} {window.w}x{window.h}", "-"],
                                 binary=True)
+
+
+def size_requests(log, size):
+    """What the protocol log says the program asked of the compositor for
+    the window of that client size (w, h as strings): its toplevel's
+    set_min_size and set_max_size requests, which of the two named that
+    size, and the last maximum size (a compositor may maximise a window up
+    to it; 0 is no bound at all)."""
+    found = size_bounds(log)
+    # The requests of the toplevels that asked for this size at all.
+    ours = {toplevel for toplevel, _, w, h in found if (w, h) == size}
+    requests = [(name, w, h) for toplevel, name, w, h in found if toplevel in ours]
+    told = {name for name, w, h in requests if (w, h) == size}
+    last_max = next(((w, h) for name, w, h in reversed(requests) if name == "set_max_size"), ("0", "0"))
+    return requests, told, last_max
+
+
+def size_bounds(log):
+    """Every set_min_size and set_max_size of the protocol log, in order:
+    (toplevel, request, w, h), all strings."""
+    with open(log, encoding="utf-8", errors="replace") as text:
+        return re.findall(r"xdg_toplevel[@#]([0-9]+)\.(set_m(?:in|ax)_size)\(([0-9]+), ([0-9]+)\)", text.read())
