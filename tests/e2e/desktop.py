@@ -198,6 +198,11 @@ class Platform:
         trace proves that it did."""
         self.keys(key)
 
+    def explain_missing_composition(self, app):
+        """Called when a composition that was typed does not show: raises a
+        Failure that says why where the platform's trace tells (Wine:
+        the program's reset of the input method); returns otherwise."""
+
     # ---- The screen -----------------------------------------------------------
 
     def shoot(self, window):

@@ -17,7 +17,7 @@ from checks import (check_dialog, check_kept_composition, composing, confirmed, 
                     title_picture)
 from desktop import require, settle
 from reader import Orca
-from session import wait_for, within
+from session import Failure, wait_for, within
 
 JOURNEYS = {}
 # Journeys that need what only a release gives (two versions' setups): run
@@ -324,8 +324,12 @@ def ime(ui):
 def type_composition(ui, text, box):
     """Types the text with the input method on: a composition marked in the box."""
     ui.type(text)
-    ui.wait_picture(ui.main, f"composing-{box.name}", f"a marked composition in {box.name}",
-                    lambda shot: composing(shot, box))
+    try:
+        ui.wait_picture(ui.main, f"composing-{box.name}", f"a marked composition in {box.name}",
+                        lambda shot: composing(shot, box))
+    except Failure:
+        ui.platform.explain_missing_composition(ui.app)
+        raise
 
 
 def after_click(ui, name):

@@ -160,8 +160,10 @@ class Wine(X11):
         env.pop("QT_SCALE_FACTOR", None)        # the scale is Windows'
         if self.variant.input_method:
             # XIM, not a Qt input module; and Wine's trace of what its IME
-            # hands the program (see confirm_composition).
-            env = {"XMODIFIERS": env["XMODIFIERS"], "WINEDEBUG": "+imm,+xim,+key"}
+            # hands the program, with Qt's log of its input context beside it
+            # (see confirm_composition).
+            env = {"XMODIFIERS": env["XMODIFIERS"], "WINEDEBUG": "+imm,+xim,+key",
+                   "QT_LOGGING_RULES": "qt.qpa.input.methods=true", "QT_FORCE_STDERR_LOGGING": "1"}
         return env
 
     def confirm_composition(self, app, key):
@@ -195,6 +197,15 @@ class Wine(X11):
                 raise Failure(f"a composition confirmed with {key}: neither its result nor Wine's own sequence of "
                               f"losing it within 5 s ({detail}). Trace:\n" + excerpt(trace))
             time.sleep(0.05)
+
+    def explain_missing_composition(self, app):
+        log, mark = self.composition_start
+        with open(log, encoding="utf-8", errors="replace") as program_log:
+            program_log.seek(mark)
+            trace = program_log.read()
+        verdict, detail = classify_confirmation(trace)
+        if verdict == LOST_BY_PROGRAM:
+            raise Failure(f"the program lost a composition as it was typed: {detail}. Trace:\n" + excerpt(trace))
 
     def window_shown(self, window):
         self.x(["xdotool", "windowfocus", "--sync", window.id], check=False)

@@ -26,6 +26,11 @@ CASES = [
     # it: Qt committing 1980 itself on the click into 暦月 and cancelling
     # the composition (program-1.log, from the composition's last key on).
     ("program-cancel-on-click.log", LOST_BY_PROGRAM),
+    # The program's reset of the input method once the target year was
+    # composed in full (tests/plants/program-resets-input-method-before-
+    # enter.patch): Qt's "reset", its commit and its cancel, from the
+    # composition's first key on (program-1.log of that run).
+    ("program-reset-before-enter.log", LOST_BY_PROGRAM),
 ]
 
 
