@@ -175,6 +175,10 @@ class Wine(X11):
                               + excerpt(trace))
             time.sleep(0.05)
 
+    def screen_reader(self, ui):
+        raise NotOffered("Wine 8's UI Automation cannot be read from another process: its first step into Qt's "
+                         "tree deadlocks (the Wine 10 platform, wine10.py, reads it)")
+
     def window_shown(self, window):
         self.x(["xdotool", "windowfocus", "--sync", window.id], check=False)
         settle(0.5)

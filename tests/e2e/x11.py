@@ -8,7 +8,7 @@ import subprocess
 import time
 
 import input_methods
-from desktop import App, Frame, Platform, Window, settle
+from desktop import App, Frame, NotOffered, Platform, Window, settle
 from session import RUN_TAG, TAG, Failure, wait_for, within
 
 SCREEN = "2400x1600x24"      # room for the main window at 1.5x with a frame
@@ -169,6 +169,13 @@ class X11(Platform):
         return Frame(decorated=any(sides), fixed=f"minimum size: {size}" in hints and f"maximum size: {size}" in hints,
                      maximisable="_NET_WM_ACTION_MAXIMIZE" in actions,
                      detail=f"{extents}; {' '.join(hints.split())}; {actions}")
+
+    def screen_reader(self, ui):
+        """Orca, with AT-SPI's focus events and tree (reader.py)."""
+        if not self.accessibility:
+            raise NotOffered("no accessibility bus in this session")
+        from reader import ScreenReader  # pylint: disable=import-outside-toplevel
+        return ScreenReader(self.session, ui)
 
     # ---- Input ----------------------------------------------------------------------
 
