@@ -11,7 +11,9 @@ desktop, one journey at a time.
              [--keep DIR] [--setup SETUP.exe --zip ZIP] [--next-setup SETUP.exe]
              [--focus-listener uia_focus_events.exe]
                                     one journey; without --session in a
-                                    session of its own, ended afterwards
+                                    session of its own, ended afterwards;
+                                    status 77 where the platform cannot
+                                    run it at all (it says why)
   e2e.py within PLATFORM -- COMMAND...
                                     COMMAND on the platform's display and
                                     buses, in a session of its own; its status
@@ -34,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True          # nothing written into the sources
 
 import layout                                 # noqa: E402
-from desktop import Variant                    # noqa: E402
+from desktop import NotOffered, Variant        # noqa: E402
 from journeys import JOURNEYS, RELEASE_ONLY    # noqa: E402
 from picture import to_png                     # noqa: E402
 from session import Failure, Session           # noqa: E402
@@ -43,6 +45,11 @@ from wayland import Wayland                    # noqa: E402
 from wine import Wine                          # noqa: E402
 from wine10 import Wine10                      # noqa: E402
 from x11 import X11, Mutter                    # noqa: E402
+
+# The status of a journey that the platform cannot run at all (a
+# NotOffered out of the journey itself): CTest reports it as skipped, with
+# the reason the harness printed.
+NOT_OFFERED = 77
 
 DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "wine": Wine, "wine10": Wine10}
 
@@ -136,10 +143,13 @@ def run(function, name, platform_name, program, layout_json, session_folder=None
         session.give(work)
     ui = UI(platform, os.path.abspath(program) if program else None, work, name, env)
     ui.artefacts = artefacts or {}
-    passed = False
+    passed, not_offered = False, None
     try:
         function(ui)
         passed = True
+    except NotOffered as reason:
+        # What the platform cannot do at all: the journey neither passes nor fails.
+        not_offered = reason
     except Failure as failure:
         print(f"FAIL [{name}]: {failure}", file=sys.stderr)
     except Exception:  # pylint: disable=broad-except
@@ -151,11 +161,11 @@ def run(function, name, platform_name, program, layout_json, session_folder=None
             session.stop()
     if keep:
         shutil.rmtree(keep, ignore_errors=True)       # an earlier run's
-    if passed:
-        print(f"PASS [{name}]")
+    if passed or not_offered:
+        print(f"NOT OFFERED [{name}]: {not_offered}" if not_offered else f"PASS [{name}]")
         if own_work:
             shutil.rmtree(work, ignore_errors=True)
-        return 0
+        return NOT_OFFERED if not_offered else 0
     to_png(work)
     pictures = ui.pictures[-6:]
     if keep:

@@ -35,7 +35,7 @@ def journey(*platforms, release_only=False):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "wine", "wine10")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
@@ -45,7 +45,7 @@ def start_exit(ui):
     ui.expect_exit("the exit icon")
 
 
-@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "wine", "wine@1.5")
+@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "wine", "wine@1.5", "wine10")
 def chart(ui):
     """The worked example entered with its era buttons and Enter, 決定: the
     chart, its grid, curves, day numbers and title where they belong, and
@@ -60,7 +60,7 @@ def chart(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "wine", "wine10")
 def reopen(ui):
     """Closed with its icon and with the desktop's close, the main window
     comes back with 開始 as it first opened, without the chart, while the
@@ -83,7 +83,7 @@ def reopen(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "wine")
+@journey("x11", "mutter", "wayland", "wine", "wine10")
 def input_error(ui):
     """Enter in the empty month box and on 決定: the warning box over the
     main window; Enter answers it and the program ends with 0."""
@@ -224,7 +224,7 @@ def check_uninstall_leaves_nothing(ui, folder, before):
 
 # ---- Input methods --------------------------------------------------------------
 
-@journey("x11+ibus", "x11+fcitx5", "wine+fcitx5")
+@journey("x11+ibus", "x11+fcitx5", "wine+fcitx5", "wine10")
 def ime(ui):
     """With Japanese input on: a composition stays in its box when a click
     takes the focus elsewhere, and the box clicked gets nothing; the rest
@@ -232,7 +232,7 @@ def ime(ui):
     and the worked example typed so draws its chart, the same as typed with
     the input method off."""
     session = ui.platform.session
-    input_methods.switch_on(session)
+    ui.platform.switch_on_input_method()
     main = ui.start()
     year, month, target_year = layout.BOXES[0], layout.BOXES[1], layout.BOXES[4]
 

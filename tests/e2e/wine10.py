@@ -111,6 +111,12 @@ class Wine10(Wine):
             os.utime(copy)
         return copy
 
+    def switch_on_input_method(self):
+        raise NotOffered("Japanese input under Wine 10: its IME tells the input method nothing of the program's "
+                         "cancel (ImmNotifyIME CPS_CANCEL is a stub there), so fcitx5 keeps a composition that the "
+                         "program has already taken and draws it again in the box a click moves to; no session "
+                         "with an input method is started for it (docs/windows.md)")
+
     # ---- What a screen reader is told ---------------------------------------------
 
     def screen_reader(self, ui):
