@@ -134,7 +134,9 @@ class FocusListener:
 
     def __init__(self, platform, exe, work):
         self.platform, self.session, self.work = platform, platform.session, work
-        self.exe = os.path.join(platform.visible(os.path.dirname(exe), "focus-listener"), os.path.basename(exe))
+        # A copy where the chroot sees it: it needs no DLL but Windows' own.
+        self.exe = self.session.path(os.path.basename(exe))
+        shutil.copy(exe, self.exe)
         self.out = self.session.path("focus-events.txt")
         self.stop_file = self.session.path("focus-events.stop")
         self.run = f"{self.session.tag}-focus-listener"
