@@ -176,7 +176,9 @@ class FocusListener:
                          "focus event's name and description, checked instead")
 
     def control(self, event):
-        return event.control
+        """The control's object name: Qt makes the AutomationId the path of
+        object names from the window down (Picture1.Text1)."""
+        return event.control.rsplit(".", 1)[-1] if event.control else event.control
 
     def tree(self):
         raise NotOffered("under Wine 10 another process is told the focus changes and nothing else "
