@@ -17,8 +17,9 @@ here:
 - Wine 10's UI Automation can be read from another process: a screen
   reader's focus events come from uia_focus_events.exe (built with the
   Windows program's tests), a UI Automation client that Wine runs beside
-  the program. Wine 10 passes another process nothing else: no speech to
-  read (no screen reader runs here), no tree walk, no MSAA;
+  the program. Nothing else is read: no screen reader runs here to speak,
+  MSAA shows nothing of Qt's tree under Wine, and the tree is not walked
+  (a trial found a walk of the main window possible, but about 10 s long);
 - Japanese input is not offered: Wine 10's IME tells the input method
   nothing of Qt's cancel (CPS_CANCEL is a stub), so fcitx5 keeps a
   composition that the program has already taken (docs/windows.md).
@@ -33,10 +34,6 @@ from wine import Wine
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CHROOT_RUN = os.path.join(ROOT, "tools", "lib", "chroot_run.sh")
-
-# How long a focus event may take to reach the listener: 142-465 ms were
-# measured, idle and busy, and 5 s once with the listener starved of CPU.
-FOCUS_WAIT = 30
 
 
 def chroot_root():
@@ -181,8 +178,8 @@ class FocusListener:
         return event.control.rsplit(".", 1)[-1] if event.control else event.control
 
     def tree(self):
-        raise NotOffered("under Wine 10 another process is told the focus changes and nothing else "
-                         "(no tree walk, no MSAA), and the icons take no focus")
+        raise NotOffered("the harness reads only UI Automation's focus events under Wine 10 (a walk of the "
+                         "tree takes about 10 s there), and the labels and icons take no focus")
 
     def stop(self):
         if self.process is None:
