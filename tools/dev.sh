@@ -13,8 +13,10 @@
 #   tools/dev.sh windows  install what is missing, build Qt for Windows once
 #                         (tools/windows/build-qt.sh), cross-build the program
 #                         (build-windows), run its tests under Wine, make the
-#                         installer and the zip and run them under Wine; the
-#                         last line printed is the path of the installer
+#                         installer and the zip and run them under Wine, and
+#                         (as root) its journeys under Debian 13's Wine 10 in
+#                         a chroot (tools/wine10.sh); the last line printed is
+#                         the path of the installer
 #   tools/dev.sh debian13 the whole test suite again on Debian 13, in a chroot
 #                         (as root; tools/debian13.sh)
 #   tools/dev.sh package-check
@@ -89,6 +91,14 @@ package)
 windows)
     BIORHYTHM_QT_WINDOWS=$(tools/windows/build-qt.sh | tail -1)
     export BIORHYTHM_QT_WINDOWS
+    # The journeys under Debian 13's Wine 10 run in a chroot of their own
+    # (tools/wine10.sh), made and entered as root; as another user CMake
+    # leaves them out with a warning (and fails under CI).
+    if [[ $(id -u) -eq 0 ]]; then
+        tools/wine10.sh
+    else
+        echo "note: not root, so no Debian 13 chroot: the journeys under Wine 10 are left out" >&2
+    fi
     # The preset finds Qt through this variable at configure time only: a
     # new Qt folder needs a fresh configure.
     if ! grep -qF "$BIORHYTHM_QT_WINDOWS/" build-windows/CMakeCache.txt 2>/dev/null; then

@@ -14,6 +14,9 @@
 #                            archive, so that apt can fetch Qt's source
 #   tools/setup.sh release   the Windows and package sets, and the tools
 #                            that make, sign and compare a release
+#   tools/setup.sh wine10    inside the Debian 13 chroot of tools/wine10.sh
+#                            only: what the Windows program's journeys under
+#                            Wine 10 need there
 #
 # As root it runs apt-get itself; otherwise it uses sudo when it can, and
 # when it cannot, it prints the one command to run.
@@ -69,6 +72,12 @@ release_packages=(
     diffoscope-minimal                  # explains a difference between two builds
     openssl                             # throwaway signing certificates of the release check
 )
+wine10_packages=(
+    wine wine64                         # Debian 13's Wine 10, which another process can read through UI Automation
+    xvfb dbus-x11                       # the journeys' display and session bus
+    locales                             # the Japanese locale's sources, compiled by the harness
+    fonts-ipafont-gothic                # the Japanese gothic face, found by Wine through fontconfig
+)
 chroot_packages=(
     debootstrap                         # makes the Debian 13 system
     iproute2                            # loopback of the tests' private network
@@ -84,11 +93,12 @@ test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
 package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
 chroot) packages=("${run_packages[@]}" "${chroot_packages[@]}") ;;
 fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+wine10) packages=("${wine10_packages[@]}") ;;
 windows) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
 release) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${package_packages[@]}"
                    "${release_packages[@]}") ;;
 *)
-    echo "usage: $0 [run|test|package|chroot|fuzz|windows|release]" >&2
+    echo "usage: $0 [run|test|package|chroot|fuzz|windows|release|wine10]" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,7 @@
 """What every platform offers the journeys, and the names of the platforms.
 
 A platform is named like "x11", "x11@1.5", "x11+ibus" or "wine+fcitx5":
-the desktop (x11 with openbox, mutter, wayland, wine), then optionally an
+the desktop (x11 with openbox, mutter, wayland, wine, wine10), then optionally an
 input method and a display scale. Platforms of one desktop and input
 method share one session (display, buses, Wine prefix); the scale is set
 for each start of the program.
@@ -31,6 +31,20 @@ class Frame:
     fixed: bool          # its minimum and maximum size are its size: no resizing
     maximisable: bool    # the desktop offers to maximise it
     detail: str = ""     # what the platform read, for the failure's message
+
+
+@dataclass
+class Focus:
+    """One focus event as a screen reader is told it."""
+    name: str
+    role: str            # as the platform names it
+    control: str         # the control's object name where the platform tells it (UI Automation's AutomationId)
+    description: str
+    detail: str = ""     # anything else the platform read, for the failure's message
+
+    def __str__(self):
+        control = f" {self.control}" if self.control else ""
+        return f"{self.name!r} ({self.role}{control}, described {self.description[:30]!r}{'…' * (len(self.description) > 30)})"
 
 
 class NotOffered(Exception):
@@ -190,6 +204,13 @@ class Platform:
         """The desktop's own command to close a window (Alt+F4, a
         compositor's close)."""
         raise NotImplementedError
+
+    def screen_reader(self, ui):
+        """What a screen reader hears of the program, started before it:
+        start(), focus_events() (a list of Focus, in their order), said()
+        (what it has spoken), tree() (the accessibility tree), stop(). Any
+        of them raises NotOffered where the platform cannot tell."""
+        raise NotOffered("no screen reader reads this platform")
 
     def confirm_composition(self, app, key):
         """Presses the key that confirms a composition. Returns None, or

@@ -9,14 +9,17 @@ desktop, one journey at a time.
                                     kept in DIR for the journeys that share it
   e2e.py run JOURNEY PLATFORM --program PATH --layout JSON [--session DIR] [--work DIR]
              [--keep DIR] [--setup SETUP.exe --zip ZIP] [--next-setup SETUP.exe]
+             [--focus-listener uia_focus_events.exe]
                                     one journey; without --session in a
-                                    session of its own, ended afterwards
+                                    session of its own, ended afterwards;
+                                    status 77 where the platform cannot
+                                    run it at all (it says why)
   e2e.py within PLATFORM -- COMMAND...
                                     COMMAND on the platform's display and
                                     buses, in a session of its own; its status
 
 journeys.py holds the journeys; desktop.py names the platforms; x11.py,
-wayland.py, gnome.py, kde.py and wine.py are the platforms. A failing journey keeps its
+wayland.py, gnome.py, kde.py, wine.py and wine10.py are the platforms. A failing journey keeps its
 pictures and the program's output in its work folder, or copies them to
 the --keep folder (CTest's: e2e-failed/JOURNEY.PLATFORM in the build
 folder), and names them.
@@ -42,6 +45,7 @@ from session import Failure, Session           # noqa: E402
 from ui import UI                              # noqa: E402
 from wayland import Wayland                    # noqa: E402
 from wine import Wine                          # noqa: E402
+from wine10 import Wine10                      # noqa: E402
 from x11 import X11, Mutter                    # noqa: E402
 
 # The exit status of a journey the platform could not take to its end
@@ -49,7 +53,7 @@ from x11 import X11, Mutter                    # noqa: E402
 # SKIP_RETURN_CODE.
 NOT_CHECKED = 77
 
-DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "gnome": Gnome, "kde": KDE, "wine": Wine}
+DESKTOPS = {"x11": X11, "mutter": Mutter, "wayland": Wayland, "gnome": Gnome, "kde": KDE, "wine": Wine, "wine10": Wine10}
 
 
 def platform_class(variant):
@@ -125,7 +129,8 @@ def command_run(args):
         print(f"note: {args.journey} is not meant for {args.platform} (it runs on {', '.join(platforms)})")
     return run(function, f"{args.journey}.{args.platform}", args.platform, args.program, args.layout,
                session_folder=args.session, work=args.work, keep=args.keep,
-               artefacts={"setup": args.setup, "zip": args.zip, "next_setup": args.next_setup}, env=dict(e.split("=", 1) for e in args.env))
+               artefacts={"setup": args.setup, "zip": args.zip, "next_setup": args.next_setup,
+                          "focus_listener": args.focus_listener}, env=dict(e.split("=", 1) for e in args.env))
 
 
 def run(function, name, platform_name, program, layout_json, session_folder=None, work=None, keep=None,
@@ -239,6 +244,7 @@ def main():
     run.add_argument("--setup")
     run.add_argument("--zip")
     run.add_argument("--next-setup", help="the next version's setup, for the upgrade journey")
+    run.add_argument("--focus-listener", help="uia_focus_events.exe, for the reader journey under Wine 10")
     run.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                      help="for every start of the program (WINEDEBUG=+imm, QT_LOGGING_RULES=...)")
     within = commands.add_parser("within")

@@ -15,7 +15,7 @@ import layout
 from chart import check_focus_frame, check_worked_example_chart
 from checks import (check_dialog, check_kept_composition, composing, confirmed, same_chart, shows_title_picture,
                     title_picture)
-from desktop import require, settle
+from desktop import NotOffered, require, settle
 from reader import Orca
 from session import Failure, wait_for, within
 
@@ -36,7 +36,7 @@ def journey(*platforms, release_only=False):
 
 # ---- Start, chart, close ------------------------------------------------------
 
-@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine", "wine10")
 def start_exit(ui):
     """The title window shows the title picture from its top-left corner
     (no frame drawn into it); its exit icon ends the program with 0."""
@@ -46,7 +46,7 @@ def start_exit(ui):
     ui.expect_exit("the exit icon")
 
 
-@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "gnome", "kde", "kde@1.5", "wine", "wine@1.5")
+@journey("x11", "x11@1.25", "x11@1.5", "x11@2", "mutter", "wayland", "gnome", "kde", "kde@1.5", "wine", "wine@1.5", "wine10")
 def chart(ui):
     """The worked example entered with its era buttons and Enter, 決定: the
     chart, its grid, curves, day numbers and title where they belong, and
@@ -68,7 +68,7 @@ def check_chart_pixels(ui, shot):
         check_focus_frame(shot)
 
 
-@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine", "wine10")
 def reopen(ui):
     """Closed with its icon and with the desktop's close, the main window
     comes back with 開始 as it first opened, without the chart, while the
@@ -91,7 +91,7 @@ def reopen(ui):
     ui.quit()
 
 
-@journey("x11", "mutter", "wayland", "gnome", "kde", "wine")
+@journey("x11", "mutter", "wayland", "gnome", "kde", "wine", "wine10")
 def input_error(ui):
     """Enter in the empty month box and on 決定: the warning box over the
     main window (and kept over it, where the desktop tells); Enter answers
@@ -262,7 +262,7 @@ def check_uninstall_leaves_nothing(ui, folder, before):
 
 # ---- Input methods --------------------------------------------------------------
 
-@journey("x11+ibus", "x11+fcitx5", "gnome+ibus", "wine+fcitx5")
+@journey("x11+ibus", "x11+fcitx5", "gnome+ibus", "wine+fcitx5", "wine10")
 def ime(ui):
     """With Japanese input on: a composition stays in its box when a click
     takes the focus elsewhere, and the box clicked gets nothing; the rest
@@ -270,7 +270,7 @@ def ime(ui):
     and the worked example typed so draws its chart, the same as typed with
     the input method off."""
     session = ui.platform.session
-    input_methods.switch_on(session)
+    ui.platform.switch_on_input_method()
     main = ui.start()
     year, month, target_year = layout.BOXES[0], layout.BOXES[1], layout.BOXES[4]
 
@@ -437,56 +437,154 @@ def bare(name):
 
 # ---- The screen reader ------------------------------------------------------------------
 
-@journey("x11")
+# How long a focus event may take to reach a screen reader: a few hundred
+# milliseconds idle and busy, 5 s once under Wine 10 with the listener
+# starved of CPU (docs/windows.md).
+FOCUS_WAIT = 30
+
+
+@journey("x11", "wine10")
 def reader(ui):
-    """Orca, the screen reader, hears the chart at once after 決定: its title
-    with its role, then its summary; after 再計算 it says nothing of the old
-    chart. The accessibility tree then gives every label its caption and
-    description, and the icons their press action."""
-    orca = Orca(ui.platform.session, ui.work)
-    orca.start()
+    """A screen reader, started before the program, is told the focus on
+    the chart at once after 決定: with the chart's title as its name and its
+    summary as its description, and no other control's focus in between;
+    after 再計算, the focus on 生まれた年 and nothing of the old chart; on
+    Tab, the era buttons and the boxes by their names. Where the platform
+    has a screen reader's speech (Orca) and tree (AT-SPI), what it says and
+    every label's and icon's name are checked too."""
+    reader = ui.screen_reader()
+    reader.start()
     try:
         ui.launch()
         ui.start()
         ui.enter_worked_example()
-        # The last Enter moved the focus to 決定, and Orca says so; on a busy
-        # machine it may say it late. Only what follows is the chart's.
-        wait_for(f"Orca to say that {layout.DECIDE.accessible} has the focus",
-                 lambda: any(s.startswith(layout.DECIDE.accessible) for s in orca.said()), seconds=15)
-        heard_before = len(orca.said())
+        # The last Enter moved the focus to 決定; on a busy machine the
+        # screen reader may hear it late. Only what follows is the chart's.
+        wait_for(f"the focus event of {layout.DECIDE.accessible}", lambda: any(
+            e.name == layout.DECIDE.accessible for e in reader.focus_events()), seconds=FOCUS_WAIT)
+        ui.where_offered(f"Orca saying that {layout.DECIDE.accessible} has the focus", lambda: wait_for(
+            f"Orca to say that {layout.DECIDE.accessible} has the focus",
+            lambda: any(s.startswith(layout.DECIDE.accessible) for s in reader.said()), seconds=15))
+        focus_before, speech_before = len(reader.focus_events()), heard(reader)
         ui.decide()
-        # What Orca says next, but for its echo of the Enter key: the chart's
-        # title with its role, then its summary.
-        expected = [f"{layout.WORKED_EXAMPLE_TITLE} chart.", layout.WORKED_EXAMPLE_SUMMARY]
+        chart = check_focus_straight_to_chart(ui, reader, focus_before)
+        ui.where_offered("what Orca says after 決定", lambda: check_chart_spoken(reader, speech_before))
 
-        def spoken():
-            return [s for s in orca.said()[heard_before:] if s.strip() != "return"]
-        within(lambda: len(spoken()) >= 2, seconds=10)     # the check below says what was heard
-        require(spoken()[:2] == expected, f"after 決定 Orca said {spoken()}, expected {expected} first")
-        # ... and the title once: not again after the summary.
-        settle(1.0)
-        again = [s for s in spoken()[2:] if layout.WORKED_EXAMPLE_TITLE in s]
-        require(not again, f"after 決定 Orca said the chart's title again: {spoken()}")
-        ui.log(f"after 決定 Orca said: {spoken()}")
-        summary = expected[1]
-
-        heard_before = len(orca.said())
+        focus_before, speech_before = len(reader.focus_events()), heard(reader)
         ui.press(layout.RECALCULATE)
-        settle(2.0)
-        said = orca.said()[heard_before:]
-        old = [s for s in said if layout.WORKED_EXAMPLE_TITLE in s or summary[:20] in s]
-        require(not old, f"after 再計算 Orca spoke of the old chart: {old}")
-        ui.log(f"after 再計算 Orca said: {said}")
-        check_accessible_names(ui)
+        box = wait_focus(reader, focus_before, layout.BOXES[0], "after 再計算")
+        ui.where_offered("the focus event on Text1", lambda: check_control(reader, box, layout.BOXES[0]))
+        ui.log(f"after 再計算 the focus came to {box}")
+        ui.where_offered("what Orca says after 再計算", lambda: check_old_chart_unspoken(reader, speech_before))
+        met = tab_round(ui, reader)
+        check_old_chart_untold(reader, focus_before, chart)
+        expected = [c.accessible for c in list(layout.BIRTH_ERAS.values()) + list(layout.TARGET_ERAS.values())
+                    + layout.BOXES]
+        missing = [name for name in expected if name not in [e.name for e in met]]
+        require(not missing, f"on Tab the screen reader never met {missing}; it met {[str(e) for e in met]}")
+        ui.log(f"on Tab: {[e.name for e in met]}")
+        ui.where_offered("the labels and icons in the accessibility tree", lambda: check_accessible_names(reader))
         ui.quit()
     finally:
-        orca.stop()
+        reader.stop()
 
 
-def check_accessible_names(ui):
-    """What Orca does not say in the journey: every label's caption and
+def heard(reader):
+    """How much the screen reader has said so far, where it speaks."""
+    try:
+        return len(reader.said())
+    except NotOffered:
+        return None
+
+
+def check_focus_straight_to_chart(ui, reader, before):
+    """After 決定 the first focus event is the chart's: named by its title,
+    described by the program's summary, on the picture area; no other
+    control's focus comes first."""
+    title = layout.WORKED_EXAMPLE_TITLE
+
+    def chart_told():
+        return any(e.name == title for e in reader.focus_events()[before:])
+    within(chart_told, seconds=FOCUS_WAIT)
+    events = reader.focus_events()[before:]
+    require(chart_told(), f"the chart did not take the focus after 決定: no focus event named {title!r} within "
+                          f"{FOCUS_WAIT} s; focus events since 決定: {[str(e) for e in events]}")
+    first = next(i for i, e in enumerate(events) if e.name == title)
+    require(first == 0, f"after 決定 the focus went to {', '.join(str(e) for e in events[:first])} before the chart")
+    chart = events[0]
+    require(chart.description == layout.WORKED_EXAMPLE_SUMMARY,
+            f"the chart took the focus with the description {chart.description!r}, not the program's summary "
+            f"{layout.WORKED_EXAMPLE_SUMMARY!r}{f' ({chart.detail})' if chart.detail else ''}")
+    ui.where_offered("the chart's focus event on the picture area", lambda: check_control(reader, chart, layout.CHART))
+    ui.log(f"after 決定 the focus went straight to the chart: {chart}")
+    return chart
+
+
+def check_control(reader, event, control):
+    """The event names the control by its object name, where the platform
+    tells it (UI Automation's AutomationId)."""
+    require(reader.control(event) == control.name, f"the focus event {event} is not {control.name}'s")
+
+
+def wait_focus(reader, before, control, when):
+    """The focus event of the control since `before`."""
+    def told():
+        return next((e for e in reader.focus_events()[before:] if e.name == control.accessible), None)
+    found = within(told, seconds=FOCUS_WAIT)
+    require(found, f"{when} the focus did not come to {control.accessible!r} within {FOCUS_WAIT} s; "
+                   f"focus events: {[str(e) for e in reader.focus_events()[before:]]}")
+    return found
+
+
+def tab_round(ui, reader):
+    """Tab from 生まれた年 until the focus comes back to it: each press's
+    focus event, in order."""
+    met = []
+    for _ in range(len(layout.BOXES) + 16):
+        before = len(reader.focus_events())
+        ui.keys("Tab")
+        event = within(lambda: reader.focus_events()[before:], seconds=FOCUS_WAIT)
+        require(event, f"no focus event within {FOCUS_WAIT} s of Tab after {met[-1] if met else '生まれた年'}")
+        met.append(event[-1])
+        if event[-1].name == layout.BOXES[0].accessible:
+            return met
+    raise Failure(f"Tab never brought the focus back to {layout.BOXES[0].accessible!r}: {[str(e) for e in met]}")
+
+
+def check_old_chart_untold(reader, before, chart):
+    """No focus event since 再計算 names the old chart or carries its summary."""
+    old = [e for e in reader.focus_events()[before:]
+           if chart.name in e.name or (chart.description and chart.description in e.description)]
+    require(not old, f"after 再計算 a focus event still told of the old chart: {[str(e) for e in old]}")
+
+
+def check_chart_spoken(reader, before):
+    """Orca, right after 決定 (but for its echo of the Enter key): the
+    chart's title with its role, then its summary; the title once."""
+    expected = [f"{layout.WORKED_EXAMPLE_TITLE} chart.", layout.WORKED_EXAMPLE_SUMMARY]
+
+    def spoken():
+        return [s for s in reader.said()[before:] if s.strip() != "return"]
+    within(lambda: len(spoken()) >= 2, seconds=10)     # the check below says what was heard
+    require(spoken()[:2] == expected, f"after 決定 Orca said {spoken()}, expected {expected} first")
+    settle(1.0)
+    again = [s for s in spoken()[2:] if layout.WORKED_EXAMPLE_TITLE in s]
+    require(not again, f"after 決定 Orca said the chart's title again: {spoken()}")
+
+
+def check_old_chart_unspoken(reader, before):
+    """Orca says nothing of the old chart after 再計算."""
+    reader.said()              # where nothing speaks, no wait
+    settle(2.0)
+    said = reader.said()[before:]
+    old = [s for s in said if layout.WORKED_EXAMPLE_TITLE in s or layout.WORKED_EXAMPLE_SUMMARY[:20] in s]
+    require(not old, f"after 再計算 Orca spoke of the old chart: {old}")
+
+
+def check_accessible_names(reader):
+    """What the focus does not tell: every label's caption and
     description, and the press action of the icons, which take no focus."""
-    tree = ui.accessible()
+    tree = reader.tree()
     main = tree.window(layout.MAIN_NAME)
     for caption, description in layout.LABELS:
         require(any(label.description == description for label in tree.find_all(main, "label", caption)),

@@ -6,8 +6,8 @@ e2e.py loads it (--layout) before a journey runs. No place or size is
 written here.
 
 What is written here is what the journeys expect to see, and the program
-does not say: colours, the message box's caption, the worked example's
-entries and its chart's title."""
+does not say: colours, the message box's caption and the worked example's
+entries."""
 import json
 from dataclasses import dataclass
 
@@ -37,16 +37,16 @@ RED = (255, 0, 0)
 COMPOSITION = (255, 236, 160)      # the tint under an input method's composition
 
 # The worked example: born 1980-05-15 at 12:00 (西暦), charted for October
-# 2005 (西暦). Its summary, as the chart's description, comes with the
-# layout (WORKED_EXAMPLE_SUMMARY).
+# 2005 (西暦). Its chart's title, as the program words it, and its summary,
+# the chart's description, come with the layout (WORKED_EXAMPLE_TITLE,
+# WORKED_EXAMPLE_SUMMARY).
 WORKED_EXAMPLE_BIRTH = ("1980", "5", "15", "12")
 WORKED_EXAMPLE_TARGET = ("2005", "10")
-WORKED_EXAMPLE_TITLE = "グレゴリオ暦（西暦） 2005年 10月のバイオリズム"
 
 # Set by load(): TITLE_SIZE, MAIN_SIZE, TITLE_NAME, MAIN_NAME, START, EXIT,
 # BIRTH_ERAS, TARGET_ERAS (by caption), BOXES (Text1..Text6), DECIDE,
-# RECALCULATE, CLOSE, LABELS ([(caption, description)]) and
-# WORKED_EXAMPLE_SUMMARY.
+# RECALCULATE, CLOSE, CHART (the picture area), LABELS ([(caption,
+# description)]), WORKED_EXAMPLE_TITLE and WORKED_EXAMPLE_SUMMARY.
 _LOADED = {}
 
 
@@ -74,9 +74,10 @@ def load(path):
         TARGET_ERAS=eras(["Command5", "Command6", "Command7", "Command8"]),
         BOXES=[control(main, f"Text{n}") for n in range(1, 7)],
         DECIDE=control(main, "Command9"), RECALCULATE=control(main, "Command10"), CLOSE=control(main, "Image3"),
+        CHART=control(main, "Picture1"),
         LABELS=[(c["caption"], c["description"]) for c in main.values()
                 if c["name"].startswith("Label") and c["caption"] and c["description"]],
-        WORKED_EXAMPLE_SUMMARY=data["worked_example_summary"])
+        WORKED_EXAMPLE_TITLE=data["worked_example_title"], WORKED_EXAMPLE_SUMMARY=data["worked_example_summary"])
 
 
 def __getattr__(name):

@@ -3,8 +3,9 @@
 // and accessible name, and each control's object name, place and size in
 // the window (layout pixels), caption, accessible name and description.
 // The harness takes every place and size from here, so none is written
-// twice. It also carries the worked example's summary from the tests'
-// shared copy (tests/support/worked_example.h).
+// twice. It also carries the worked example's chart title, as the program
+// words it, and its summary from the tests' shared copy
+// (tests/support/worked_example.h).
 //
 //   layout_dump OUT.json      (on Qt's offscreen platform)
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "chart/chart.h"
 #include "support/worked_example.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
@@ -57,8 +59,11 @@ int main(int argc, char* argv[]) {
     ui::Form2 title;
     title.Show();
     title.Command1_Click();  // 開始: the main window
+    const calc::Calculation example = testing_support::WorkedExample();
     const QJsonObject layout{{"title", Window(title.Window())},
                              {"main", Window(title.MainWindow()->Window())},
+                             {"worked_example_title", QString::fromStdString(chart::ChartTitleText(
+                                                          example.targetYear, example.targetMonth))},
                              {"worked_example_summary", QString::fromUtf8(testing_support::kWorkedExampleSummary)}};
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

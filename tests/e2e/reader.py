@@ -6,6 +6,7 @@ import re
 import subprocess
 import time
 
+from desktop import NotOffered
 from session import RUN_TAG, Failure, wait_for
 
 _pyatspi = None
@@ -151,3 +152,55 @@ class Orca:
                 self.process.kill()
         self.session.stop(self.run)
         time.sleep(0.2)
+
+
+class ScreenReader:
+    """What a screen reader hears on the Linux desktop: Orca's speech, and
+    the focus events that the accessibility bus brings it (AT-SPI's
+    object:state-changed:focused), each read as it arrives."""
+
+    def __init__(self, session, ui):
+        self.session, self.ui = session, ui
+        self.orca = Orca(session, ui.work)
+        self.a = None
+        self.events = []
+
+    def start(self):
+        self.orca.start()
+        self.a = atspi(self.session)
+        self.a.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
+
+    def on_focus(self, event):
+        if not event.detail1:
+            return
+        from desktop import Focus  # pylint: disable=import-outside-toplevel
+        source = event.source
+        try:
+            self.events.append(Focus(name=source.name, role=source.getRoleName(), control=None,
+                                     description=source.description))
+        except Exception as error:  # pylint: disable=broad-except
+            # The object went before its event was read (a window closed):
+            # kept, so that a check counting events sees it.
+            self.events.append(Focus(name="(gone)", role="?", control=None, description="", detail=str(error)))
+
+    def focus_events(self):
+        """The focus events so far: those waiting on the bus are taken first."""
+        from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return list(self.events)
+
+    def said(self):
+        return self.orca.said()
+
+    def control(self, event):
+        raise NotOffered("AT-SPI's focus events carry no control id here: controls are known by their names")
+
+    def tree(self):
+        return self.ui.accessible()
+
+    def stop(self):
+        if self.a is not None:
+            self.a.Registry.deregisterEventListener(self.on_focus, "object:state-changed:focused")
+        self.orca.stop()

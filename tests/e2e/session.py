@@ -116,10 +116,12 @@ class Session:
             full["LSAN_OPTIONS"] = self.readable_suppressions(full["LSAN_OPTIONS"])
         full.update(env or {})
         full[TAG] = self.tag
-        prefix = []
+        # A platform whose programs run in another system keeps the command
+        # that enters it in "enter" (wine10.py: a Debian 13 chroot).
+        prefix = list(self.state.get("enter", []))
         if self.user and os.geteuid() == 0:
-            prefix = ["setpriv", f"--reuid={self.user}", f"--regid={pwd.getpwnam(self.user).pw_gid}",
-                      "--clear-groups"]
+            prefix += ["setpriv", f"--reuid={self.user}", f"--regid={pwd.getpwnam(self.user).pw_gid}",
+                       "--clear-groups"]
         return prefix + ["env", "-i"] + [f"{k}={v}" for k, v in full.items() if v is not None] + list(argv)
 
     def readable_suppressions(self, options):

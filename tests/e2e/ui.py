@@ -35,6 +35,12 @@ class UI:
         self.main = None
         return self.title
 
+    def screen_reader(self):
+        """A screen reader's view of the program (the platform's: Orca with
+        AT-SPI, or a UI Automation client under Wine 10), to start before
+        the program."""
+        return self.platform.screen_reader(self)
+
     def accessible(self):
         """The running program's accessibility tree."""
         if self.tree is None:

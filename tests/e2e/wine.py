@@ -207,6 +207,10 @@ class Wine(X11):
         if verdict == LOST_BY_PROGRAM:
             raise Failure(f"the program lost a composition as it was typed: {detail}. Trace:\n" + excerpt(trace))
 
+    def screen_reader(self, ui):
+        raise NotOffered("Wine 8's UI Automation cannot be read from another process: its first step into Qt's "
+                         "tree deadlocks (the Wine 10 platform, wine10.py, reads it)")
+
     def window_shown(self, window):
         self.x(["xdotool", "windowfocus", "--sync", window.id], check=False)
         settle(0.5)

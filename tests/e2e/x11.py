@@ -8,7 +8,7 @@ import subprocess
 import time
 
 import input_methods
-from desktop import App, Frame, Platform, Window, settle
+from desktop import App, Frame, NotOffered, Platform, Window, settle
 from session import RUN_TAG, TAG, Failure, wait_for, within
 
 SCREEN = "2400x1600x24"      # room for the main window at 1.5x with a frame
@@ -170,7 +170,18 @@ class X11(Platform):
                      maximisable="_NET_WM_ACTION_MAXIMIZE" in actions,
                      detail=f"{extents}; {' '.join(hints.split())}; {actions}")
 
+    def screen_reader(self, ui):
+        """Orca, with AT-SPI's focus events and tree (reader.py)."""
+        if not self.accessibility:
+            raise NotOffered("no accessibility bus in this session")
+        from reader import ScreenReader  # pylint: disable=import-outside-toplevel
+        return ScreenReader(self.session, ui)
+
     # ---- Input ----------------------------------------------------------------------
+
+    def switch_on_input_method(self):
+        """Japanese input on, in the session's input method."""
+        input_methods.switch_on(self.session)
 
     def click(self, window, x, y, button=1):
         self.x(["xdotool", "mousemove", "--window", window.id, str(x), str(y)])
