@@ -17,10 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
-[[ $(id -u) -eq 0 ]] || { echo "error: $0 makes and enters chroots: run it as root" >&2; exit 1; }
-tools/setup.sh chroot
 # shellcheck source=SCRIPTDIR/lib/chroot.sh
 source tools/lib/chroot.sh
+chroot_host_ready
 
 started=$SECONDS
 chroot_test_system "$checkout" test

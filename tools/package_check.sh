@@ -34,11 +34,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
-[[ $(id -u) -eq 0 ]] || { echo "error: $0 makes and enters chroots: run it as root" >&2; exit 1; }
 tools/setup.sh test      # Xvfb, xdotool, ImageMagick for the journey
-tools/setup.sh chroot
 # shellcheck source=SCRIPTDIR/lib/chroot.sh
 source tools/lib/chroot.sh
+chroot_host_ready
 log() { echo "[package] $*" >&2; }
 fail() { echo "FAIL [package]: $*" >&2; exit 1; }
 started=$SECONDS

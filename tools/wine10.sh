@@ -13,22 +13,11 @@
 # for each program of its session. Its last line is the chroot's folder.
 # shellcheck source=SCRIPTDIR/lib/strict.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/strict.sh"
-cd "$(dirname "$0")/.."
-checkout=$PWD
-
-[[ $(id -u) -eq 0 ]] || { echo "error: $0 makes and enters chroots: run it as root" >&2; exit 1; }
-tools/setup.sh chroot
 # shellcheck source=SCRIPTDIR/lib/chroot.sh
-source tools/lib/chroot.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/chroot.sh"
+chroot_host_ready
 
 started=$SECONDS
-chroot_base
-chroot_copy wine10
-root=$CHROOT_CACHE/wine10
-chroot_log "wine10: bringing it up to date"
-chroot_run "$root" -- sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq dist-upgrade'
-chroot_log "wine10: tools/setup.sh wine10"
-chroot_run "$root" --checkout "$checkout" -- sh -c 'cd /checkout && CI=true tools/setup.sh wine10'
-chroot_run "$root" -- apt-get autoclean -qq
+chroot_system wine10 "$(cd "$(dirname "$0")/.." && pwd)" wine10
 chroot_log "wine10: ready after $((SECONDS - started)) s"
-echo "$root"
+echo "$CHROOT_CACHE/wine10"

@@ -20,7 +20,7 @@ from dataclasses import dataclass
 
 import input_methods
 from desktop import Frame, Limitation, NotOffered, Window, lies_over, require, settle
-from session import Failure, wait_for, within
+from session import Failure, receive_line, wait_for, within
 from wayland import Wayland, size_bounds, size_requests
 from x11 import start_session_bus
 
@@ -336,12 +336,7 @@ class Gnome(Wayland):
             connection.settimeout(60)
             connection.connect(self.session.state["seat"])
             connection.sendall((json.dumps([command, *args]) + "\n").encode())
-            reply = b""
-            while not reply.endswith(b"\n"):
-                chunk = connection.recv(4096)
-                if not chunk:
-                    break
-                reply += chunk
+            reply = receive_line(connection)
         if reply.strip() != b"ok":
             raise Failure(f"gnome_seat.py {command}: {reply.decode(errors='replace').strip() or 'no answer'}")
 

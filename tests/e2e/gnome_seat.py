@@ -28,6 +28,9 @@ import time
 
 from gi.repository import Gio, GLib
 
+sys.dont_write_bytecode = True          # nothing written into the sources
+from session import receive_line  # noqa: E402  pylint: disable=wrong-import-position
+
 PAUSE = 0.06                 # between keys: a quick typist's pace
 MODIFIERS = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L", "super": "Super_L"}
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}       # BTN_LEFT, BTN_MIDDLE, BTN_RIGHT
@@ -125,14 +128,8 @@ def serve(seat, path):
     while True:
         connection, _ = server.accept()
         with connection:
-            data = b""
-            while not data.endswith(b"\n"):
-                chunk = connection.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
             try:
-                command, *args = json.loads(data)
+                command, *args = json.loads(receive_line(connection))
                 getattr(seat, {"keys": "keys", "type": "type", "pointer": "pointer", "button": "button",
                                "shot": "shot"}[command])(*args)
                 connection.sendall(b"ok\n")

@@ -215,3 +215,15 @@ class Session:
         session = cls(folder, data["platform"], data["user"])
         session.tag, session.env, session.state = data["tag"], data["env"], data["state"]
         return session
+
+
+def receive_line(connection):
+    """What a peer sends on a stream socket up to its first newline (or
+    until it closes the connection)."""
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = connection.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    return data

@@ -11,11 +11,14 @@
 #                            Downloaded packages are kept in CACHE/apt-archives,
 #                            shared by all chroots (apt-get autoclean drops
 #                            those the archive no longer has)
+#   chroot_system NAME CHECKOUT SET...
+#                            the base, then the chroot NAME (a copy of it,
+#                            CACHE/NAME), up to date, with the sets of
+#                            CHECKOUT's own tools/setup.sh installed (with
+#                            CI=true)
 #   chroot_test_system CHECKOUT SET...
-#                            the base, then the chroot "test" (a copy of it),
-#                            up to date, with the sets of CHECKOUT's own
-#                            tools/setup.sh installed (with CI=true); its
-#                            folder is TEST_ROOT
+#                            chroot_system for the chroot "test"; its folder
+#                            is TEST_ROOT
 #   chroot_run ROOT [--overlay LOWER] [--checkout DIR] [--host-tmp]
 #              [--no-network] [--outside] -- CMD...
 #                            runs CMD inside ROOT in a private mount namespace
@@ -31,6 +34,9 @@
 #                            chroot with CHROOT_ROOT set (tools/lib/chroot_run.sh)
 #   chroot_remove DIR        removes a chroot folder, refusing while anything
 #                            is mounted below it
+#
+#   chroot_host_ready        ends the script unless it runs as root; installs
+#                            what the chroots need on the host
 #
 # These do their work in the calling shell, never inside "$(...)", so that a
 # failing step ends the caller (tools/lib/strict.sh).
@@ -50,6 +56,13 @@ TEST_ROOT=$CHROOT_CACHE/test
 CHROOT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 chroot_log() { echo "[debian13] $*" >&2; }
+
+# What every script that makes chroots needs first: root, and on the host
+# what the chroots need (tools/setup.sh chroot: debootstrap, iproute2).
+chroot_host_ready() {
+    [[ $(id -u) -eq 0 ]] || { echo "error: $0 makes and enters chroots: run it as root" >&2; exit 1; }
+    "$CHROOT_TOOLS/../setup.sh" chroot
+}
 
 # Fails when anything is mounted at or below DIR (in this namespace).
 chroot_check_unmounted() {
@@ -124,17 +137,22 @@ chroot_copy() {
     fi
 }
 
-chroot_test_system() {
-    local checkout=$1 set; shift
+chroot_system() {
+    local name=$1 checkout=$2 set; shift 2
+    local root=$CHROOT_CACHE/$name
     chroot_base
-    chroot_copy test
-    chroot_log "test: bringing it up to date"
-    chroot_run "$TEST_ROOT" -- sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq dist-upgrade'
+    chroot_copy "$name"
+    chroot_log "$name: bringing it up to date"
+    chroot_run "$root" -- sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq dist-upgrade'
     for set; do
-        chroot_log "test: tools/setup.sh $set"
-        chroot_run "$TEST_ROOT" --checkout "$checkout" -- sh -c "cd /checkout && CI=true tools/setup.sh $set"
+        chroot_log "$name: tools/setup.sh $set"
+        chroot_run "$root" --checkout "$checkout" -- sh -c "cd /checkout && CI=true tools/setup.sh $set"
     done
-    chroot_run "$TEST_ROOT" -- apt-get autoclean -qq
+    chroot_run "$root" -- apt-get autoclean -qq
+}
+
+chroot_test_system() {
+    chroot_system test "$@"
 }
 
 chroot_run() {
