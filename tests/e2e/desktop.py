@@ -12,6 +12,7 @@ import subprocess
 import time
 from dataclasses import dataclass
 
+import input_methods
 from session import Failure
 
 
@@ -211,6 +212,10 @@ class Platform:
         (what it has spoken), tree() (the accessibility tree), stop(). Any
         of them raises NotOffered where the platform cannot tell."""
         raise NotOffered("no screen reader reads this platform")
+
+    def switch_on_input_method(self):
+        """Japanese input on, in the session's input method."""
+        input_methods.switch_on(self.session)
 
     def confirm_composition(self, app, key):
         """Presses the key that confirms a composition. Returns None, or

@@ -179,10 +179,6 @@ class X11(Platform):
 
     # ---- Input ----------------------------------------------------------------------
 
-    def switch_on_input_method(self):
-        """Japanese input on, in the session's input method."""
-        input_methods.switch_on(self.session)
-
     def click(self, window, x, y, button=1):
         self.x(["xdotool", "mousemove", "--window", window.id, str(x), str(y)])
         settle(0.05)
