@@ -357,10 +357,11 @@ def confirm_with_enter(ui, entry, box):
 
 
 # How often one entry may be typed when each loss is provably the
-# platform's own (wine.py): at the highest loss rate measured, 103 of 183
-# (docs/ci.md), twenty losses of one entry in a row come about once in
-# 100,000 entries (0.56 ** 20); more than that is no longer Wine's chance.
-TYPINGS = 20
+# platform's own (wine.py): at the highest loss rate measured, 84 of 124
+# confirmations (docs/ci.md), thirty losses of one entry in a row come about
+# once in 100,000 entries (0.68 ** 30); more than that is no longer Wine's
+# chance.
+TYPINGS = 30
 
 
 def full_width(text):
