@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from desktop import NotOffered
-from session import RUN_TAG, Failure, wait_for
+from session import RUN_TAG, Failure, read_if_there, wait_for
 
 _pyatspi = None
 
@@ -136,12 +136,8 @@ class Orca:
 
     def said(self):
         """Everything Orca has said so far, one utterance an item."""
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as log:
-                text = log.read()
-        except FileNotFoundError:
-            return []
-        return re.findall(r"SPEECH OUTPUT: '((?:[^'\\]|\\.)*)'", text)
+        text = read_if_there(self.log)
+        return re.findall(r"SPEECH OUTPUT: '((?:[^'\\]|\\.)*)'", text) if text is not None else []
 
     def stop(self):
         if self.process and self.process.poll() is None:

@@ -227,3 +227,12 @@ def receive_line(connection):
             break
         data += chunk
     return data
+
+
+def read_if_there(path):
+    """The file's text, or None while nobody has written it yet."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as written:
+            return written.read()
+    except FileNotFoundError:
+        return None

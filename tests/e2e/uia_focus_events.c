@@ -39,10 +39,14 @@ typedef struct Element Element;
 typedef struct CacheRequest CacheRequest;
 typedef struct FocusHandler FocusHandler;
 
+/* The three methods every COM interface begins with. */
+#define UNKNOWN_METHODS(Self)                                            \
+    HRESULT(STDMETHODCALLTYPE *QueryInterface)(Self *, REFIID, void **); \
+    ULONG(STDMETHODCALLTYPE *AddRef)(Self *);                            \
+    ULONG(STDMETHODCALLTYPE *Release)(Self *)
+
 typedef struct {
-    HRESULT(STDMETHODCALLTYPE *QueryInterface)(Element *, REFIID, void **);
-    ULONG(STDMETHODCALLTYPE *AddRef)(Element *);
-    ULONG(STDMETHODCALLTYPE *Release)(Element *);
+    UNKNOWN_METHODS(Element);
     void *SetFocusToGetCachedPropertyValue[10];  /* SetFocus ... GetCachedPropertyValue */
     HRESULT(STDMETHODCALLTYPE *GetCachedPropertyValueEx)(Element *, PROPERTYID, BOOL, VARIANT *);
 } ElementMethods;
@@ -51,9 +55,7 @@ struct Element {
 };
 
 typedef struct {
-    HRESULT(STDMETHODCALLTYPE *QueryInterface)(CacheRequest *, REFIID, void **);
-    ULONG(STDMETHODCALLTYPE *AddRef)(CacheRequest *);
-    ULONG(STDMETHODCALLTYPE *Release)(CacheRequest *);
+    UNKNOWN_METHODS(CacheRequest);
     HRESULT(STDMETHODCALLTYPE *AddProperty)(CacheRequest *, PROPERTYID);
 } CacheRequestMethods;
 struct CacheRequest {
@@ -61,9 +63,7 @@ struct CacheRequest {
 };
 
 typedef struct {
-    HRESULT(STDMETHODCALLTYPE *QueryInterface)(FocusHandler *, REFIID, void **);
-    ULONG(STDMETHODCALLTYPE *AddRef)(FocusHandler *);
-    ULONG(STDMETHODCALLTYPE *Release)(FocusHandler *);
+    UNKNOWN_METHODS(FocusHandler);
     HRESULT(STDMETHODCALLTYPE *HandleFocusChangedEvent)(FocusHandler *, Element *);
 } FocusHandlerMethods;
 struct FocusHandler {
@@ -71,9 +71,7 @@ struct FocusHandler {
 };
 
 typedef struct {
-    HRESULT(STDMETHODCALLTYPE *QueryInterface)(Automation *, REFIID, void **);
-    ULONG(STDMETHODCALLTYPE *AddRef)(Automation *);
-    ULONG(STDMETHODCALLTYPE *Release)(Automation *);
+    UNKNOWN_METHODS(Automation);
     void *CompareElementsToGetContentViewCondition[17];  /* CompareElements ... get_ContentViewCondition */
     HRESULT(STDMETHODCALLTYPE *CreateCacheRequest)(Automation *, CacheRequest **);
     void *CreateTrueConditionToRemoveStructureChangedEventHandler[18];

@@ -29,7 +29,7 @@ import shutil
 import subprocess
 
 from desktop import Focus, NotOffered, require
-from session import RUN_TAG, TAG, Failure, wait_for, within
+from session import RUN_TAG, TAG, Failure, read_if_there, wait_for, within
 from wine import Wine
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -157,13 +157,9 @@ class FocusListener:
         wait_for("the UI Automation client listening for focus changes", listening, seconds=60)
 
     def lines(self):
-        try:
-            with open(self.out, encoding="utf-8", errors="replace") as events:
-                text = events.read()
-        except FileNotFoundError:
-            return []
+        text = read_if_there(self.out)
         # A line is whole once its newline is written.
-        return text.split("\n")[:-1]
+        return text.split("\n")[:-1] if text is not None else []
 
     def focus_events(self):
         return [parse_focus(line) for line in self.lines() if line.startswith("focus\t")]
