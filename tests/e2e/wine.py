@@ -173,15 +173,13 @@ class Wine(X11):
         may still show; the reason when Wine lost it. A loss that is not
         provably Wine's, or a reset of the input method by the program, fails
         here, with its stretch of the trace."""
-        log, mark = self.composition_start
+        log = self.composition_start[0]
         require(log == app.log, f"no composition typed into the program of {app.log}")
         self.keys(key)
         self.confirmations += 1
         deadline = time.monotonic() + 5
         while True:
-            with open(log, encoding="utf-8", errors="replace") as program_log:
-                program_log.seek(mark)
-                trace = program_log.read()
+            trace = self.composition_trace()
             verdict, detail = classify_confirmation(trace)
             # Each composition's trace beside the program's log, as read.
             with open(f"{log[:-len('.log')]}-confirmation-{self.confirmations}.log", "w", encoding="utf-8") as kept:
@@ -198,11 +196,15 @@ class Wine(X11):
                               f"losing it within 5 s ({detail}). Trace:\n" + excerpt(trace))
             time.sleep(0.05)
 
-    def explain_missing_composition(self, app):
+    def composition_trace(self):
+        """The program's log from the first key of the latest composition on."""
         log, mark = self.composition_start
         with open(log, encoding="utf-8", errors="replace") as program_log:
             program_log.seek(mark)
-            trace = program_log.read()
+            return program_log.read()
+
+    def explain_missing_composition(self, app):
+        trace = self.composition_trace()
         verdict, detail = classify_confirmation(trace)
         if verdict == LOST_BY_PROGRAM:
             raise Failure(f"the program lost a composition as it was typed: {detail}. Trace:\n" + excerpt(trace))
